@@ -19,6 +19,7 @@ function(dupliqa_collect_sources out)
         # A layer that has no code yet still makes a (empty) library.
         set(files "${CMAKE_CURRENT_BINARY_DIR}/${out}-empty.cpp")
         file(WRITE "${files}" "")
+        set_source_files_properties("${files}" PROPERTIES SKIP_AUTOGEN ON)
     endif()
     set(${out} ${files} PARENT_SCOPE)
 endfunction()

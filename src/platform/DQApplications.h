@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+// Finding applications the way launch services would, on a desktop where applications are known
+// by their XDG desktop entries.
+//
+// An application identifier ("org.gnome.Nautilus") names the desktop entry
+// "<identifier>.desktop" in $XDG_DATA_HOME/applications or one of $XDG_DATA_DIRS/applications,
+// searched in that order; the first entry found decides, as the desktop entry rules say, so a
+// user's hidden entry hides a system one. Apple's applications ("com.apple.*", among them the
+// photo and music applications whose libraries the program reads) never exist here.
+class DQApplications
+{
+public:
+    // The desktop entry's path, or empty when no such application is installed.
+    static QString pathForApplicationWithIdentifier(const QString &bundleId);
+
+    // The application that would open the item. Linux has no application for Apple's libraries,
+    // the only items this is asked about, so the answer is always empty (none).
+    static QString applicationToOpenPath(const QString &path);
+
+    // "CFBundleVersion" of an application bundle (a folder ending in ".app", read from its
+    // "Contents/Info.plist"); empty for a desktop entry, which carries no bundle version, and
+    // for anything unreadable.
+    static QString bundleVersionOfApplication(const QString &appPath);
+};

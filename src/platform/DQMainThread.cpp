@@ -1,0 +1,223 @@
+#include "platform/DQMainThread.h"
+
+#include "platform/DQLog.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <unistd.h>
+
+namespace {
+
+std::atomic<bool> s_quitting{false};
+
+// How long a waiting runSync sleeps between looks at the quitting flag. Quitting wakes nobody
+// directly, so this bounds how long a worker keeps waiting after it began.
+constexpr std::chrono::milliseconds waitSlice(10);
+
+void logDropped(const char *what)
+{
+    // Only tools without an application get here; one line is enough to explain lost work.
+    static std::once_flag once;
+    std::call_once(once, [what] {
+        DQLog::write(QStringLiteral("DQMainThread: no application, %1 dropped").arg(QString::fromLatin1(what)));
+    });
+}
+
+// A block handed to the main thread by runSync. The state moves Pending -> Running -> Done on the
+// main thread, or Pending -> Cancelled when the caller gives up or the posted event dies unrun;
+// whoever wins the compare-and-swap out of Pending decides, so a block never runs after its
+// caller stopped waiting.
+enum SyncState : int { Pending, Running, Done, Cancelled };
+
+struct SyncCall
+{
+    std::atomic<int> state{Pending};
+    std::mutex mutex;
+    std::condition_variable settled;
+    std::function<void()> fn;
+
+    bool leavePending(int to)
+    {
+        bool won = false;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            int expected = Pending;
+            won = state.compare_exchange_strong(expected, to);
+        }
+        if (won)
+            settled.notify_all();
+        return won;
+    }
+
+    void finish()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            state.store(Done);
+        }
+        settled.notify_all();
+    }
+
+    void runOnMainThread()
+    {
+        if (!leavePending(Running))
+            return;
+        // Settles also when fn throws, so the waiting caller is never left hanging.
+        struct Finisher
+        {
+            SyncCall *call;
+            ~Finisher() { call->finish(); }
+        } finisher{this};
+        std::function<void()> block = std::move(fn);
+        block();
+    }
+};
+
+// Travels inside the posted event. Qt deletes unrun events when their receiver or the event queue
+// goes away; the ticket then tells the caller at once instead of at the next quitting check.
+struct SyncTicket
+{
+    explicit SyncTicket(std::shared_ptr<SyncCall> c) : call(std::move(c)) {}
+    SyncTicket(const SyncTicket &) = delete;
+    SyncTicket &operator=(const SyncTicket &) = delete;
+    ~SyncTicket() { call->leavePending(Cancelled); }
+
+    const std::shared_ptr<SyncCall> call;
+};
+
+void hookApplication()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    // A new application starts serving again (only tests ever make a second one).
+    s_quitting.store(false);
+    QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { DQMainThread::beginQuitting(); });
+    // Past this point nothing will serve posted blocks any more.
+    qAddPostRoutine([] { DQMainThread::beginQuitting(); });
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(hookApplication)
+
+bool DQMainThread::isMainThread()
+{
+    if (const QCoreApplication *app = QCoreApplication::instance())
+        return QThread::currentThread() == app->thread();
+    return gettid() == getpid();
+}
+
+void DQMainThread::runAsync(std::function<void()> fn)
+{
+    if (!fn)
+        return;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app) {
+        logDropped("asynchronous block");
+        return;
+    }
+    QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+}
+
+void DQMainThread::runNowOrAsync(std::function<void()> fn)
+{
+    if (!fn)
+        return;
+    if (isMainThread())
+        fn();
+    else
+        runAsync(std::move(fn));
+}
+
+bool DQMainThread::runSync(std::function<void()> fn)
+{
+    if (!fn)
+        return true;
+    if (isMainThread()) {
+        fn();
+        return true;
+    }
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app || isQuitting())
+        return false;
+
+    auto call = std::make_shared<SyncCall>();
+    call->fn = std::move(fn);
+    {
+        auto ticket = std::make_shared<SyncTicket>(call);
+        QMetaObject::invokeMethod(
+            app, [ticket] { ticket->call->runOnMainThread(); }, Qt::QueuedConnection);
+    }
+
+    std::unique_lock<std::mutex> lock(call->mutex);
+    for (;;) {
+        const int state = call->state.load();
+        if (state == Done)
+            return true;
+        if (state == Cancelled)
+            return false;
+        if (state == Pending && isQuitting()) {
+            int expected = Pending;
+            if (call->state.compare_exchange_strong(expected, Cancelled))
+                return false;
+            continue; // the main thread took it just now: wait for it
+        }
+        call->settled.wait_for(lock, waitSlice);
+    }
+}
+
+void DQMainThread::runAfter(QObject *context, int milliseconds, std::function<void()> fn)
+{
+    if (!context || !fn)
+        return;
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app) {
+        logDropped("delayed block");
+        return;
+    }
+    const int delay = std::max(0, milliseconds);
+    if (!isMainThread()) {
+        // Timers belong to the thread that starts them; start this one on the main thread.
+        runAsync([guard = QPointer<QObject>(context), delay, fn = std::move(fn)]() mutable {
+            if (guard)
+                runAfter(guard.data(), delay, std::move(fn));
+        });
+        return;
+    }
+    if (context->thread() == app->thread()) {
+        QTimer::singleShot(delay, context, std::move(fn));
+        return;
+    }
+    // A context of another thread would run fn on that thread; keep fn on the main thread and only
+    // watch the context's lifetime.
+    QTimer::singleShot(delay, app, [guard = QPointer<QObject>(context), fn = std::move(fn)] {
+        if (guard)
+            fn();
+    });
+}
+
+void DQMainThread::beginQuitting()
+{
+    s_quitting.store(true);
+}
+
+bool DQMainThread::isQuitting()
+{
+    return s_quitting.load();
+}
+
+void DQMainThread::resetQuittingForTesting()
+{
+    s_quitting.store(false);
+}

@@ -1,0 +1,91 @@
+#include "platform/DQItemInfo.h"
+
+#include "support/TestSupport.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct FolderCase
+{
+    const char *what;
+    const char *path;   // made as a folder below the temporary tree
+    const char *inside; // a file written inside it, or nullptr
+    const char *fileType;
+    bool isPackage;
+};
+
+TEST(ItemInfo, foldersAreTypedByExtensionNameAndContents)
+{
+    const FolderCase cases[] = {
+        {"application", "Mail.app", "Contents/Info.plist", "APPL", true},
+        {"application in capitals", "Old.APP", nullptr, "APPL", true},
+        {"iPhoto library", "iPhoto Library", "AlbumData.xml", "iPlb", true},
+        {"iPhoto library copied with other case", "lower/iphoto library", "AlbumData.xml", "iPlb", true},
+        {"folder named like an iPhoto library without its album file", "empty/iPhoto Library", "Masters/a.jpg", "",
+         false},
+        {"Photo Booth library", "Photo Booth Library", "Pictures/a.jpg", "PBLb", true},
+        {"photo library package", "Family.photolibrary", "AlbumData.xml", "", true},
+        {"document package", "Letter.rtfd", "TXT.rtf", "", true},
+        {"plain folder", "Holiday", "a.txt", "", false},
+        {"folder with an ordinary dot", "v1.2", nullptr, "", false},
+    };
+    dqtest::TempTree tree;
+    for (const FolderCase &c : cases) {
+        const QString folder = tree.mkdir(QString::fromUtf8(c.path));
+        if (c.inside)
+            tree.write(QString::fromUtf8(c.path) + QLatin1Char('/') + QString::fromUtf8(c.inside), "x");
+        const DQItemInfo::Info info = DQItemInfo::itemInfo(folder);
+        EXPECT_TRUE(info.ok) << c.what;
+        EXPECT_EQ(info.fileType.toStdString(), c.fileType) << c.what;
+        EXPECT_EQ(info.isPackage, c.isPackage) << c.what;
+    }
+}
+
+TEST(ItemInfo, filesAreNeverApplicationsOrPackages)
+{
+    dqtest::TempTree tree;
+    for (const char *name : {"Fake.app", "Notes.rtfd", "AlbumData.xml"}) {
+        const DQItemInfo::Info info = DQItemInfo::itemInfo(tree.write(QString::fromUtf8(name), "x"));
+        EXPECT_TRUE(info.ok) << name;
+        EXPECT_TRUE(info.fileType.isEmpty()) << name;
+        EXPECT_FALSE(info.isPackage) << name;
+    }
+}
+
+TEST(ItemInfo, symbolicLinksDescribeThemselvesNotTheirTarget)
+{
+    dqtest::TempTree tree;
+    const QString application = tree.mkdir(QStringLiteral("Real.app"));
+    for (const char *name : {"Link.app", "Plain link"}) {
+        const QString link = tree.filePath(QString::fromUtf8(name));
+        ASSERT_TRUE(QFile::link(application, link));
+        const DQItemInfo::Info info = DQItemInfo::itemInfo(link);
+        EXPECT_TRUE(info.ok) << name;
+        EXPECT_TRUE(info.fileType.isEmpty()) << name;
+        EXPECT_FALSE(info.isPackage) << name;
+    }
+    // A link whose target is gone still exists itself.
+    const QString dangling = tree.filePath(QStringLiteral("Gone.app"));
+    ASSERT_TRUE(QFile::link(tree.filePath(QStringLiteral("nowhere")), dangling));
+    EXPECT_TRUE(DQItemInfo::itemInfo(dangling).ok);
+}
+
+TEST(ItemInfo, missingPathsAreNotOk)
+{
+    dqtest::TempTree tree;
+    EXPECT_FALSE(DQItemInfo::itemInfo(tree.filePath(QStringLiteral("missing.app"))).ok);
+    EXPECT_FALSE(DQItemInfo::itemInfo(QString()).ok);
+}
+
+TEST(ItemInfo, packageExtensionsCompareWithoutCase)
+{
+    for (const char *extension : {"app", "APP", "photoslibrary", "prefPane", "PREFPANE", "lpdf", "key", "docset"})
+        EXPECT_TRUE(DQItemInfo::isPackageExtension(QString::fromLatin1(extension))) << extension;
+    for (const char *extension : {"", "txt", "zip", "apps", "ap"})
+        EXPECT_FALSE(DQItemInfo::isPackageExtension(QString::fromLatin1(extension))) << extension;
+}
+
+} // namespace
