@@ -1,0 +1,473 @@
+#include "engine/DQDuplicatesController.h"
+
+#include "engine/DQExportPanel.h"
+#include "engine/DQFile.h"
+#include "engine/DQGroup.h"
+#include "engine/DQMetaGroup.h"
+#include "engine/DQMetaGroupID.h"
+#include "platform/DQLocalizedStrings.h"
+#include "platform/DQLog.h"
+#include "platform/DQMainThread.h"
+#include "platform/DQNotificationCenter.h"
+#include "platform/DQPath.h"
+#include "platform/DQStandardFolders.h"
+
+#include <QSaveFile>
+#include <QSet>
+
+#include <atomic>
+
+namespace {
+
+const QString exportPanelDidCloseNotification = QStringLiteral("DQExportPanelDidClose");
+
+// Writes through a temporary file renamed over the target on success, so a failed write leaves
+// whatever was there before (or nothing) instead of a partial list.
+bool writeUtf8Atomically(const QString &path, const QString &text, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    const QByteArray data = text.toUtf8();
+    if (file.write(data) != data.size()) {
+        *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+std::shared_ptr<DQMetaGroup> newAllFilesTotal()
+{
+    return std::make_shared<DQMetaGroup>(DQMetaGroupIDAllFiles);
+}
+
+} // namespace
+
+DQDuplicatesController::DQDuplicatesController() : m_mainMetaGroup(newAllFilesTotal())
+{
+    m_metaGroups.append(m_mainMetaGroup);
+}
+
+DQDuplicatesController::~DQDuplicatesController() = default;
+
+// --- filling ---
+
+void DQDuplicatesController::addGroup(const std::shared_ptr<DQGroup> &group)
+{
+    if (!group)
+        return;
+    {
+        std::lock_guard lock(m_mutex);
+        m_duplicatesGroupsArray.append(group);
+    }
+    addGroupToMetaGroups(*group);
+    const DQNode::Children members = group->childrenSnapshot();
+    addFiles(Files(members.begin(), members.end()));
+}
+
+void DQDuplicatesController::addGroupsArray(const Groups &groups)
+{
+    for (const auto &group : groups)
+        addGroup(group);
+}
+
+void DQDuplicatesController::addGroupToMetaGroups(const DQGroup &group)
+{
+    const GroupFigures figures = figuresOf(group);
+    std::lock_guard lock(m_mutex);
+    addToTotals(figures, m_metaGroups);
+}
+
+DQDuplicatesController::GroupFigures DQDuplicatesController::figuresOf(const DQGroup &group)
+{
+    // Read before the store's lock is taken: the group has a lock of its own.
+    return {group.childrenCount(), group.totalSize(), group.metaGroupType()};
+}
+
+void DQDuplicatesController::addToTotals(const GroupFigures &figures, MetaGroups &totals)
+{
+    const auto add = [&figures](DQMetaGroup &total) {
+        total.incCount();
+        total.incFilesCount(figures.files);
+        total.incSize(figures.bytes);
+    };
+    // The all-files total leads the list; the categories follow in the order first met. Bytes
+    // count every copy, the one that will be kept included.
+    add(*totals.first());
+    for (qsizetype i = 1; i < totals.size(); ++i) {
+        if (totals.at(i)->groupID() == figures.category) {
+            add(*totals.at(i));
+            return;
+        }
+    }
+    totals.append(std::make_shared<DQMetaGroup>(figures.category));
+    add(*totals.last());
+}
+
+void DQDuplicatesController::addFiles(const Files &files)
+{
+    std::lock_guard lock(m_mutex);
+    for (const auto &file : files) {
+        if (file)
+            m_allFilesHashTable.insert(file->path(), file);
+    }
+}
+
+// --- removal ---
+
+void DQDuplicatesController::removeGroup(const std::shared_ptr<DQGroup> &group)
+{
+    if (!group)
+        return;
+    changeOnMainThread([&](bool) {
+        removeMembersFromTable(*group);
+        removeGroupsFromList({group});
+    });
+}
+
+void DQDuplicatesController::removeGroupsLoud(const Groups &groups)
+{
+    changeOnMainThread([&](bool announce) {
+        for (const auto &group : groups) {
+            if (group)
+                removeMembersFromTable(*group);
+        }
+        // One notice pair for the whole batch: a view rebuilds its list once, not once a group.
+        announceWill(announce, {"duplicatesGroups"});
+        removeGroupsFromList(groups);
+        announceDid(announce, {"duplicatesGroups"});
+        recountTotals(announce);
+    });
+}
+
+void DQDuplicatesController::removeFile(const std::shared_ptr<DQFile> &file)
+{
+    changeOnMainThread([&](bool) {
+        Groups doomed;
+        dropFile(file, doomed);
+        removeGroupsFromList(doomed);
+    });
+}
+
+void DQDuplicatesController::removeFiles(const Files &files)
+{
+    changeOnMainThread([&](bool announce) {
+        announceWill(announce, {"count", "allFiles", "duplicatesGroups"});
+        Groups doomed;
+        for (const auto &file : files)
+            dropFile(file, doomed);
+        // Groups left single leave in one pass over the list, not one search each.
+        removeGroupsFromList(doomed);
+        // The count is the all-files total, so it is recounted before its did-change goes out:
+        // an observer reading it then sees the new value.
+        recountTotals(announce);
+        announceDid(announce, {"duplicatesGroups", "allFiles", "count"});
+    });
+}
+
+void DQDuplicatesController::removeDeletedFiles()
+{
+    Files removed;
+    for (const auto &file : allFiles()) {
+        if (file->wasRemoved())
+            removed.append(file);
+    }
+    removeFiles(removed);
+}
+
+void DQDuplicatesController::dropFile(const std::shared_ptr<DQFile> &file, Groups &doomed)
+{
+    if (!file)
+        return;
+    const std::shared_ptr<DQGroup> group = file->parentGroup();
+    {
+        // A file the table no longer knows has been dropped already.
+        std::lock_guard lock(m_mutex);
+        if (!m_allFilesHashTable.remove(file->path()))
+            return;
+    }
+    if (!group)
+        return;
+    group->removeFileSilently(file);
+    group->setRemovedFilesCount(0);
+    if (group->single()) {
+        // The group stays in the list until the caller takes the doomed ones out in one pass.
+        removeMembersFromTable(*group);
+        doomed.append(group);
+    }
+}
+
+void DQDuplicatesController::removeMembersFromTable(const DQGroup &group)
+{
+    const DQNode::Children members = group.childrenSnapshot();
+    std::lock_guard lock(m_mutex);
+    for (const auto &member : members)
+        m_allFilesHashTable.remove(member->path());
+}
+
+void DQDuplicatesController::removeGroupsFromList(const Groups &doomed)
+{
+    if (doomed.isEmpty())
+        return;
+    QSet<const DQGroup *> gone;
+    for (const auto &group : doomed)
+        gone.insert(group.get());
+    Groups released;
+    {
+        std::lock_guard lock(m_mutex);
+        m_duplicatesGroupsArray.removeIf([&](const std::shared_ptr<DQGroup> &group) {
+            if (!gone.contains(group.get()))
+                return false;
+            released.append(group);
+            return true;
+        });
+    }
+    // A group's destructor reaches into its members; let it run outside the lock.
+    released.clear();
+}
+
+void DQDuplicatesController::changeFilePath(const QString &oldPath, const QString &toPath)
+{
+    changeOnMainThread([&](bool) {
+        const std::shared_ptr<DQFile> file = locked(m_allFilesHashTable).value(oldPath);
+        if (!file)
+            return;
+        if (isTrashPath(toPath)) {
+            removeFile(file);
+            return;
+        }
+        file->setPath(toPath);
+        std::lock_guard lock(m_mutex);
+        // Old entry first, so a move onto the same path keeps the file in the table.
+        m_allFilesHashTable.remove(oldPath);
+        m_allFilesHashTable.insert(toPath, file);
+    });
+}
+
+bool DQDuplicatesController::isTrashPath(const QString &path)
+{
+    const QString standardized = DQPath::standardized(path);
+    for (const QString &component : DQPath::pathComponents(standardized)) {
+        if (component == QLatin1String(".Trash") || component.startsWith(QLatin1String(".Trash-")))
+            return true;
+    }
+    const QString dataHome = DQStandardFolders::dataHome();
+    return !dataHome.isEmpty() && DQPath::isSubpath(standardized, DQPath::appendingPathComponent(dataHome, "Trash"));
+}
+
+// --- reading ---
+
+quint64 DQDuplicatesController::count() const
+{
+    return mainMetaGroup()->count();
+}
+
+quint64 DQDuplicatesController::size() const
+{
+    return mainMetaGroup()->size();
+}
+
+DQDuplicatesController::Files DQDuplicatesController::allFiles() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_allFilesHashTable.values();
+}
+
+DQDuplicatesController::Groups DQDuplicatesController::allDuplicatesGroups() const
+{
+    return locked(m_duplicatesGroupsArray);
+}
+
+DQDuplicatesController::Groups DQDuplicatesController::duplicatesGroups() const
+{
+    Groups groups;
+    DQMemberFilter filter;
+    {
+        std::lock_guard lock(m_mutex);
+        groups = m_duplicatesGroupsArray;
+        filter = m_filter;
+    }
+    if (filter.isEmpty())
+        return groups;
+    Groups passed;
+    for (const auto &group : groups) {
+        for (const auto &member : group->childrenSnapshot()) {
+            if (filter.matches(*member)) {
+                passed.append(group);
+                break;
+            }
+        }
+    }
+    return passed;
+}
+
+std::shared_ptr<DQMetaGroup> DQDuplicatesController::mainMetaGroup() const
+{
+    return locked(m_mainMetaGroup);
+}
+
+DQDuplicatesController::MetaGroups DQDuplicatesController::metaGroups() const
+{
+    return locked(m_metaGroups);
+}
+
+void DQDuplicatesController::setMetaGroups(const MetaGroups &metaGroups)
+{
+    changeOnMainThread([&](bool announce) { replaceAnnounced("metaGroups", m_metaGroups, metaGroups, announce); });
+}
+
+DQDuplicatesController::FileTable DQDuplicatesController::allFilesHashTable() const
+{
+    return locked(m_allFilesHashTable);
+}
+
+void DQDuplicatesController::setAllFilesHashTable(const FileTable &table)
+{
+    changeOnMainThread([&](bool announce) { replaceAnnounced("allFiles", m_allFilesHashTable, table, announce); });
+}
+
+// --- filtering and totals ---
+
+DQMemberFilter DQDuplicatesController::filter() const
+{
+    return locked(m_filter);
+}
+
+void DQDuplicatesController::setFilter(const DQMemberFilter &filter)
+{
+    changeOnMainThread([&](bool announce) {
+        announceWill(announce, {"duplicatesGroups"});
+        {
+            std::lock_guard lock(m_mutex);
+            m_filter = filter;
+        }
+        recountTotals(announce);
+        announceDid(announce, {"duplicatesGroups"});
+    });
+}
+
+void DQDuplicatesController::recalcMetaGroups()
+{
+    changeOnMainThread([&](bool announce) { recountTotals(announce); });
+}
+
+void DQDuplicatesController::recountTotals(bool announce)
+{
+    announceWill(announce, {"metaGroups"});
+    MetaGroups totals{newAllFilesTotal()};
+    for (const auto &group : duplicatesGroups())
+        addToTotals(figuresOf(*group), totals);
+    {
+        std::lock_guard lock(m_mutex);
+        m_mainMetaGroup = totals.first();
+        m_metaGroups = totals;
+    }
+    announceDid(announce, {"metaGroups"});
+}
+
+void DQDuplicatesController::collectAllDuplicatesAtPath(const QString &path)
+{
+    Q_UNUSED(path);
+}
+
+// --- export ---
+
+QString DQDuplicatesController::exportText() const
+{
+    QString text;
+    for (const auto &group : allDuplicatesGroups()) {
+        bool gaveLine = false;
+        for (const auto &member : group->childrenSnapshot()) {
+            if (!member->needToRemove())
+                continue;
+            text += member->path();
+            text += QLatin1Char('\n');
+            gaveLine = true;
+        }
+        if (gaveLine)
+            text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+void DQDuplicatesController::exportSelectedDupes(DQExportPanel *panel)
+{
+    const QString text = exportText();
+    if (!panel) {
+        warnMainMenuAboutModalWindowDidClose();
+        return;
+    }
+    const std::optional<QString> chosen = panel->chooseExportPath(
+        DQLocalizedStrings::localizedString(QStringLiteral("ExportPanel_FileNamePlaceholder")),
+        DQLocalizedStrings::localizedString(QStringLiteral("ExportPanel_Title")),
+        DQLocalizedStrings::localizedString(QStringLiteral("ExportPanel_Export"), QStringLiteral("Buttons")));
+    if (!chosen) {
+        warnMainMenuAboutModalWindowDidClose();
+        return;
+    }
+    // The list is a plain-text file; a save panel adds the extension, and so do we when the panel
+    // handed back a path without it.
+    QString path = *chosen;
+    if (DQPath::pathExtension(path).compare(QLatin1String("txt"), Qt::CaseInsensitive) != 0)
+        path = DQPath::appendingPathExtension(path, QStringLiteral("txt"));
+
+    QString reason;
+    if (writeUtf8Atomically(path, text, &reason)) {
+        warnMainMenuAboutModalWindowDidClose();
+        return;
+    }
+    const QString description =
+        QStringLiteral(u"The file \u201c%1\u201d couldn\u2019t be saved in the folder \u201c%2\u201d.")
+            .arg(DQPath::lastPathComponent(path), DQPath::deletingLastPathComponent(path));
+    DQLog::format(QStringLiteral("Error saving list of selected dupes: %@"),
+                  QStringLiteral("%1 (%2)").arg(description, reason));
+
+    // The sender is only an identity, so the notice may go out even if this store is gone by the
+    // time the alert closes; and however often the panel reports the dismissal, it goes out once.
+    const void *sender = this;
+    auto posted = std::make_shared<std::atomic<bool>>(false);
+    panel->showExportError(reason, description, [sender, posted] {
+        if (!posted->exchange(true))
+            DQNotificationCenter::defaultCenter().post(exportPanelDidCloseNotification, sender);
+    });
+}
+
+void DQDuplicatesController::warnMainMenuAboutModalWindowDidClose()
+{
+    DQNotificationCenter::defaultCenter().post(exportPanelDidCloseNotification, this);
+}
+
+// --- main-thread changes ---
+
+void DQDuplicatesController::changeOnMainThread(const std::function<void(bool announce)> &block)
+{
+    if (DQMainThread::isMainThread()) {
+        block(true);
+        return;
+    }
+    if (!DQMainThread::runSync([&block] { block(true); }))
+        block(false);
+}
+
+void DQDuplicatesController::announceWill(bool announce, std::initializer_list<const char *> keys)
+{
+    if (!announce)
+        return;
+    for (const char *key : keys)
+        willChangeValueForKey(QString::fromLatin1(key));
+}
+
+void DQDuplicatesController::announceDid(bool announce, std::initializer_list<const char *> keys)
+{
+    if (!announce)
+        return;
+    for (const char *key : keys)
+        didChangeValueForKey(QString::fromLatin1(key));
+}

@@ -1,0 +1,116 @@
+#pragma once
+
+#include "engine/DQNode.h"
+#include "engine/DQPathComponent.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QVariantMap>
+
+#include <optional>
+
+class DQFolder;
+class DQGroup;
+
+// A scanned file. Besides what every node has it carries the removal marks, how it got marked,
+// its place in the tree (parent folder, enclosing typed folder, group) and the values shown for
+// it: the media-library record and the display path.
+//
+// needToRemove and wasRemoved are announced values (see DQNode). The other flags are plain: one
+// thread at a time writes them. The display values are made on the first request on whichever
+// thread asks, outside any lock, and the first one made is kept and handed to every caller.
+class DQFile : public DQNode
+{
+protected:
+    struct Passkey
+    {
+        explicit Passkey() = default;
+    };
+
+public:
+    static std::shared_ptr<DQFile> create(const QString &path, const QString &name, quint64 size, quint64 sizeOnDisk);
+    static std::shared_ptr<DQFile> create(const QString &path, const QString &name, quint64 size);
+
+    DQFile(Passkey, const QString &path, const QString &name, quint64 size, quint64 sizeOnDisk);
+    ~DQFile() override;
+
+    // The stored type, or the file's classification when none is stored yet. An unknown result (0)
+    // is not stored, so the file is classified again on the next request.
+    int type() const override;
+
+    bool removeForbidden() const { return flag(FlagRemoveForbidden); }
+    virtual void setRemoveForbidden(bool removeForbidden);
+    bool ignore() const { return flag(FlagIgnore); }
+    virtual void setIgnore(bool ignore);
+
+    // Announces "needToRemove" only when the value changes.
+    bool needToRemove() const;
+    void setNeedToRemove(bool needToRemove);
+    // Announces "wasRemoved" on every set.
+    bool wasRemoved() const;
+    void setWasRemoved(bool wasRemoved);
+
+    // The last display path was built from raw path components; it is rebuilt on the next request.
+    bool pathComponentsCorrupted() const { return flag(FlagPathComponentsCorrupted); }
+    void setPathComponentsCorrupted(bool corrupted) { setFlag(FlagPathComponentsCorrupted, corrupted); }
+    bool tempRemoveForbidden() const { return flag(FlagTempRemoveForbidden); }
+    void setTempRemoveForbidden(bool forbidden) { setFlag(FlagTempRemoveForbidden, forbidden); }
+    bool wasRemovedOutside() const { return flag(FlagWasRemovedOutside); }
+    void setWasRemovedOutside(bool removed) { setFlag(FlagWasRemovedOutside, removed); }
+
+    // A DQSelectionType code.
+    int selectionType() const;
+    void setSelectionType(int selectionType);
+    QString stringSelectionType() const;
+    static QString stringForSelectionType(int selectionType);
+
+    // Data that finds the file again: made once, on the first request, and kept. See DQFile.cpp
+    // for the encoding.
+    QByteArray getBookMarkData() const;
+
+    std::shared_ptr<DQFolder> parentFolder() const { return m_parentFolder.lock(); }
+    void setParentFolder(const std::shared_ptr<DQFolder> &folder);
+    std::shared_ptr<DQGroup> parentGroup() const;
+    void setParentGroup(const std::shared_ptr<DQGroup> &group);
+
+    // The display name: the last path component without its extension.
+    virtual QString title() const;
+
+    // Status-change and modification times of the file system entry, seconds since 1970.
+    qint64 statCTime() const { return m_statCTime; }
+    void setStatCTime(qint64 seconds) { m_statCTime = seconds; }
+    qint64 statMTime() const { return m_statMTime; }
+    void setStatMTime(qint64 seconds) { m_statMTime = seconds; }
+    QDateTime creationDate() const override;
+    QDateTime modifiedDate() const override;
+
+    // The nearest enclosing typed folder (application, library, document or movie package).
+    std::shared_ptr<DQNode> rootFolder() const { return m_rootFolder; }
+    void setRootFolder(std::shared_ptr<DQNode> rootFolder) { m_rootFolder = std::move(rootFolder); }
+
+    // The media-library record (a DQMediaInfoRecord) when the file lies in a photo or music library;
+    // empty otherwise.
+    QVariantMap info() const;
+
+    // The display path (see DQPathComponentsBuilder); asked only of members of a group.
+    QList<DQPathComponent> pathComponents() const;
+    QList<DQPathComponent> displayElements() const;
+    std::optional<DQPathComponent> parentFolderPathComponent() const;
+    QUrl relativePathURL() const;
+
+    QUrl pathURL() const;
+
+    // Same content (see DQContentComparison).
+    virtual bool isDuplicateOf(const DQNode &other) const;
+
+private:
+    struct FileExtras;
+    FileExtras &fileExtras() const;
+    FileExtras *existingFileExtras() const { return m_fileExtras.load(std::memory_order_acquire); }
+
+    std::weak_ptr<DQFolder> m_parentFolder;
+    std::shared_ptr<DQNode> m_rootFolder;
+    qint64 m_statCTime = 0;
+    qint64 m_statMTime = 0;
+    mutable std::atomic<FileExtras *> m_fileExtras{nullptr};
+};

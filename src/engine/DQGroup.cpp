@@ -1,0 +1,416 @@
+#include "engine/DQGroup.h"
+
+#include "engine/DQFile.h"
+#include "engine/DQMetaGroupID.h"
+#include "engine/DQNodeType.h"
+#include "engine/DQPathComponent.h"
+#include "platform/DQMainThread.h"
+#include "platform/DQPath.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+const QString kAutocollectedKey = QStringLiteral("autocollected");
+const QString kChildrenCountKey = QStringLiteral("childrenCount");
+const QString kTotalSizeKey = QStringLiteral("totalSize");
+const QString kFilesToRemoveCountKey = QStringLiteral("filesToRemoveCount");
+
+// The category of each node type, indexed by DQNodeType. Music libraries of an iTunes newer than
+// the one known to work (12) count as other data, like packages and applications.
+constexpr int kCategoryOfNodeType[] = {
+    DQMetaGroupIDOther,    DQMetaGroupIDOther,    DQMetaGroupIDDocuments, DQMetaGroupIDPictures,  DQMetaGroupIDMusic,
+    DQMetaGroupIDMovies,   DQMetaGroupIDArchives, DQMetaGroupIDFolders,   DQMetaGroupIDOther,     DQMetaGroupIDOther,
+    DQMetaGroupIDMusic,    DQMetaGroupIDMusic,    DQMetaGroupIDOther,     DQMetaGroupIDPictures,  DQMetaGroupIDPictures,
+    DQMetaGroupIDPictures, DQMetaGroupIDPictures, DQMetaGroupIDPictures,  DQMetaGroupIDDocuments, DQMetaGroupIDMovies,
+};
+static_assert(std::size(kCategoryOfNodeType) == DQNodeTypeMoviePackage + 1);
+
+// Set while removeFileSilently takes a member out, so that the count DQNode::removeChild stores
+// on this thread goes in without a notice.
+thread_local const DQGroup *t_groupCountingSilently = nullptr;
+
+} // namespace
+
+std::shared_ptr<DQGroup> DQGroup::create(std::shared_ptr<DQFile> first)
+{
+    auto group = std::make_shared<DQGroup>(Passkey());
+    if (first) {
+        group->addFile(first);
+        group->setAllFilesForbidden(first->removeForbidden());
+    }
+    return group;
+}
+
+DQGroup::DQGroup(Passkey) {}
+
+DQGroup::~DQGroup()
+{
+    // A member's weak link to a group made with make_shared keeps the group's whole allocation
+    // alive, so the links are cut here. A member whose group is gone reads no group; a member
+    // that meanwhile joined another (live) group keeps that one.
+    for (const std::shared_ptr<DQFile> &member : children()) {
+        if (member && !member->parentGroup())
+            member->setParentGroup(nullptr);
+    }
+}
+
+void DQGroup::addFile(const std::shared_ptr<DQFile> &file)
+{
+    if (!file)
+        return;
+    file->setIgnore(true);
+    // The bookmark is made now, while the file is certainly where the walk found it.
+    (void)file->getBookMarkData();
+    file->setParentGroup(std::static_pointer_cast<DQGroup>(shared_from_this()));
+    addChild(file);
+    analyseFileData(*file);
+    changeTotalSize(file->sizeOnDisk(), false);
+}
+
+void DQGroup::removeFile(const std::shared_ptr<DQFile> &file)
+{
+    takeOut(file, false);
+}
+
+void DQGroup::removeFileSilently(const std::shared_ptr<DQFile> &file)
+{
+    takeOut(file, true);
+}
+
+void DQGroup::takeOut(const std::shared_ptr<DQFile> &member, bool silently)
+{
+    // Our own reference: the caller's may be the very slot of children() that removeChild erases.
+    const std::shared_ptr<DQFile> file = member;
+    // Stepping the counters for a file that is not a member would leave them wrong for good.
+    if (!file || !isMember(*file))
+        return;
+    if (file->needToRemove())
+        decFilesToRemoveCount();
+    changeTotalSize(file->sizeOnDisk(), true);
+    if (silently) {
+        t_groupCountingSilently = this;
+        removeChild(file.get());
+        t_groupCountingSilently = nullptr;
+        return;
+    }
+    removeChild(file.get());
+    if (file->parentGroup().get() == this)
+        file->setParentGroup(nullptr);
+}
+
+void DQGroup::analyseFileData(const DQFile &file)
+{
+    setSignature(file.signature());
+    if (size() == 0) {
+        setSize(file.size());
+        setSizeOnDisk(file.sizeOnDisk());
+    }
+    if (name().isEmpty() || type() == DQNodeTypeUnknown)
+        setName(file.title());
+
+    const int fileType = file.type();
+    if (fileType != DQNodeTypeUnknown) {
+        if (type() == DQNodeTypeUnknown) {
+            setType(fileType);
+            setUtiType(file.uti());
+        } else {
+            const bool bothPlainFolders = type() == DQNodeTypePlainFolder && fileType == DQNodeTypePlainFolder;
+            setMixedGroup(!bothPlainFolders && file.uti() != utiType());
+        }
+    }
+
+    if (!file.removeForbidden()) {
+        setAllFilesForbidden(false);
+    } else if (const std::shared_ptr<DQNode> root = file.rootFolder()) {
+        const int rootType = root->type();
+        if (rootType == DQNodeTypeITunesLibrary || rootType == DQNodeTypeIPhotoLibrary ||
+            rootType == DQNodeTypeNewerIPhotoLibrary)
+            setAllFilesForbidden(false);
+    }
+}
+
+int DQGroup::metaGroupType() const
+{
+    return metaGroupTypeForNodeType(type());
+}
+
+int DQGroup::metaGroupTypeForNodeType(int nodeType)
+{
+    if (nodeType < 0 || nodeType >= static_cast<int>(std::size(kCategoryOfNodeType)))
+        return DQMetaGroupIDOther;
+    return kCategoryOfNodeType[nodeType];
+}
+
+std::shared_ptr<DQFile> DQGroup::firstMember() const
+{
+    std::lock_guard lock(nodeLock());
+    const Children &members = children();
+    return members.empty() ? nullptr : members.front();
+}
+
+bool DQGroup::isMember(const DQFile &file) const
+{
+    std::lock_guard lock(nodeLock());
+    const Children &members = children();
+    return std::any_of(members.begin(), members.end(),
+                       [&file](const std::shared_ptr<DQFile> &member) { return member.get() == &file; });
+}
+
+QString DQGroup::path() const
+{
+    const std::shared_ptr<DQFile> first = firstMember();
+    return first ? first->path() : QString();
+}
+
+QUrl DQGroup::pathURL() const
+{
+    const QString firstPath = path();
+    return firstPath.isEmpty() ? QUrl() : QUrl::fromLocalFile(firstPath);
+}
+
+QString DQGroup::basePathForFiles() const
+{
+    const Children members = childrenSnapshot();
+    std::lock_guard lock(m_lock);
+    if (!m_basePathString.isEmpty() || members.empty())
+        return m_basePathString;
+
+    // The first index at which some member's path leaves the first member's.
+    const QStringList first = DQPath::pathComponents(members.front()->path());
+    qsizetype firstDifference = -1;
+    for (auto it = std::next(members.begin()); it != members.end(); ++it) {
+        const QStringList other = DQPath::pathComponents((*it)->path());
+        const qsizetype shared = std::min(first.size(), other.size());
+        for (qsizetype index = 0; index < shared; ++index) {
+            if (first.at(index) != other.at(index)) {
+                if (firstDifference < 0 || index < firstDifference)
+                    firstDifference = index;
+                break;
+            }
+        }
+    }
+
+    // Components 0 to firstDifference - 1 are shared; the base is the folder above the last of them.
+    QString base = QStringLiteral("/");
+    for (qsizetype index = 1; index <= firstDifference - 2; ++index)
+        base += first.at(index) + QLatin1Char('/');
+    m_sharesOnlyRoot = firstDifference >= 0 && firstDifference <= 1;
+    m_basePathString = QUrl::fromLocalFile(base).toString(QUrl::FullyEncoded);
+    return m_basePathString;
+}
+
+QString DQGroup::commonPath() const
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (m_commonPath)
+            return *m_commonPath;
+    }
+    QString common;
+    const std::shared_ptr<DQFile> first = firstMember();
+    if (first) {
+        const QString base = basePathForFiles();
+        bool sharesOnlyRoot = false;
+        {
+            std::lock_guard lock(m_lock);
+            sharesOnlyRoot = m_sharesOnlyRoot;
+        }
+        if (sharesOnlyRoot) {
+            // Members that meet only at the root share no folder below it; the first member's
+            // top folder would name a place the others are not in.
+            common = QStringLiteral("/");
+        } else {
+            // The member's display path starts at the deepest shared folder. Built outside our lock:
+            // it asks for the base path, and a library record may take a while.
+            const QList<DQPathComponent> components = first->pathComponents();
+            if (!components.isEmpty())
+                common = DQPath::appendingPathComponent(QUrl(base).toLocalFile(), components.first().title());
+        }
+    }
+    std::lock_guard lock(m_lock);
+    if (!m_commonPath)
+        m_commonPath = common;
+    return *m_commonPath;
+}
+
+QString DQGroup::basePathString() const
+{
+    std::lock_guard lock(m_lock);
+    return m_basePathString;
+}
+
+void DQGroup::setBasePathString(const QString &basePath)
+{
+    std::lock_guard lock(m_lock);
+    m_basePathString = basePath;
+}
+
+bool DQGroup::hardLinkCheck() const
+{
+    const Children members = childrenSnapshot();
+    if (members.empty())
+        return true;
+    // An inode number is unique only on its own device, and an identity the walk never filled
+    // tells nothing, so only one valid device-and-inode pair shared by all makes one copy.
+    const DQFileIdentity reference = members.front()->fileIdentity();
+    if (!reference.isValid())
+        return false;
+    return std::all_of(members.begin(), members.end(), [&reference](const std::shared_ptr<DQFile> &member) {
+        return member->fileIdentity() == reference;
+    });
+}
+
+std::vector<std::shared_ptr<DQFile>> DQGroup::existentChildren() const
+{
+    std::vector<std::shared_ptr<DQFile>> existent;
+    for (const std::shared_ptr<DQFile> &member : childrenSnapshot()) {
+        if (!member->wasRemovedOutside())
+            existent.push_back(member);
+    }
+    return existent;
+}
+
+template<typename Change>
+void DQGroup::announcedChange(const QString &key, Change &&change)
+{
+    willChangeValueForKeyOnMainThread(key);
+    {
+        std::lock_guard lock(m_lock);
+        change();
+    }
+    didChangeValueForKeyOnMainThread(key);
+}
+
+bool DQGroup::autocollected() const
+{
+    std::lock_guard lock(m_lock);
+    return m_autocollected;
+}
+
+void DQGroup::setAutocollected(bool autocollected)
+{
+    announcedChange(kAutocollectedKey, [&] { m_autocollected = autocollected; });
+}
+
+quint64 DQGroup::childrenCount() const
+{
+    std::lock_guard lock(m_lock);
+    return m_childrenCount;
+}
+
+void DQGroup::setChildrenCount(quint64 count)
+{
+    if (t_groupCountingSilently == this)
+        setChildrenCountSilently(count);
+    else
+        announcedChange(kChildrenCountKey, [&] { m_childrenCount = count; });
+}
+
+void DQGroup::setChildrenCountSilently(quint64 count)
+{
+    std::lock_guard lock(m_lock);
+    m_childrenCount = count;
+}
+
+quint64 DQGroup::totalSize() const
+{
+    std::lock_guard lock(m_lock);
+    return m_totalSize;
+}
+
+void DQGroup::setTotalSize(quint64 totalSize)
+{
+    announcedChange(kTotalSizeKey, [&] { m_totalSize = totalSize; });
+}
+
+void DQGroup::changeTotalSize(quint64 amount, bool subtract)
+{
+    announcedChange(kTotalSizeKey, [&] {
+        if (!subtract)
+            m_totalSize += amount;
+        else
+            m_totalSize = m_totalSize > amount ? m_totalSize - amount : 0;
+    });
+}
+
+qint64 DQGroup::filesToRemoveCount() const
+{
+    std::lock_guard lock(m_lock);
+    return m_filesToRemoveCount;
+}
+
+void DQGroup::setFilesToRemoveCount(qint64 count)
+{
+    announcedChange(kFilesToRemoveCountKey, [&] { m_filesToRemoveCount = std::max<qint64>(count, 0); });
+}
+
+void DQGroup::incFilesToRemoveCount()
+{
+    announcedChange(kFilesToRemoveCountKey, [&] { ++m_filesToRemoveCount; });
+    setAutocollected(false);
+}
+
+void DQGroup::decFilesToRemoveCount()
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (m_filesToRemoveCount < 1)
+            return;
+    }
+    // The notices go out without the lock, so the count is checked again when it is stepped.
+    announcedChange(kFilesToRemoveCountKey, [&] {
+        if (m_filesToRemoveCount > 0)
+            --m_filesToRemoveCount;
+    });
+    setAutocollected(false);
+}
+
+void DQGroup::setSilentFilesToRemoveCount(qint64 count)
+{
+    m_silentFilesToRemoveCount.store(std::max<qint64>(count, 0), std::memory_order_release);
+}
+
+void DQGroup::incSilentFilesToRemoveCount()
+{
+    m_silentFilesToRemoveCount.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void DQGroup::decSilentFilesToRemoveCount()
+{
+    qint64 current = m_silentFilesToRemoveCount.load(std::memory_order_acquire);
+    while (current > 0 &&
+           !m_silentFilesToRemoveCount.compare_exchange_weak(current, current - 1, std::memory_order_acq_rel))
+        ;
+}
+
+void DQGroup::manifest()
+{
+    if (DQMainThread::isMainThread()) {
+        setFilesToRemoveCount(silentFilesToRemoveCount());
+        return;
+    }
+    // The working copy is read when the block runs, so manifests queued in a row publish the
+    // latest count. A group released meanwhile has nobody left to tell.
+    DQMainThread::runAsync([weak = weak_from_this()] {
+        if (const std::shared_ptr<DQNode> node = weak.lock()) {
+            auto &group = static_cast<DQGroup &>(*node);
+            group.setFilesToRemoveCount(group.silentFilesToRemoveCount());
+        }
+    });
+}
+
+QString DQGroup::utiType() const
+{
+    std::lock_guard lock(m_lock);
+    return m_utiType;
+}
+
+void DQGroup::setUtiType(const QString &utiType)
+{
+    std::lock_guard lock(m_lock);
+    m_utiType = utiType;
+}

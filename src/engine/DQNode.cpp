@@ -1,0 +1,270 @@
+#include "engine/DQNode.h"
+
+#include "engine/DQFile.h"
+#include "engine/DQSignature.h"
+#include "platform/DQPath.h"
+#include "platform/DQTypeIdentifiers.h"
+
+#include <algorithm>
+#include <array>
+#include <iterator>
+#include <optional>
+
+namespace {
+
+const QString kSizeKey = QStringLiteral("size");
+
+// A recursive mutex per node would cost 40 bytes in each of millions of nodes; a fixed pool shared
+// by address stripes costs nothing per node. Two nodes may share a stripe, which is harmless as long
+// as nobody holds one node's lock while taking another's (the mutex is recursive for the same thread).
+constexpr size_t kLockStripes = 1024;
+
+std::recursive_mutex &lockStripe(const void *address)
+{
+    static std::array<std::recursive_mutex, kLockStripes> stripes;
+    // Nodes are allocated a few hundred bytes apart; a multiplicative hash spreads neighbours.
+    const auto bits = static_cast<quint64>(reinterpret_cast<quintptr>(address));
+    return stripes[(bits * 0x9E3779B97F4A7C15ull) >> 54];
+}
+static_assert(kLockStripes == (1u << 10), "the stripe index takes the top 10 bits of the hash");
+
+} // namespace
+
+// Values a node may never need: a scanned node has no name, and most files are never asked for
+// their type identifier or signature. Guarded by the node's lock.
+struct DQNode::Extras
+{
+    QString name;
+    std::optional<QString> uti;
+    std::shared_ptr<const DQSignature> signature;
+};
+
+DQNode::DQNode() = default;
+
+DQNode::~DQNode()
+{
+    // A deep tree would otherwise be torn down one nested destructor per level. Each child this
+    // node was the last owner of gives up its own children first, so every node dies childless.
+    if (m_children) {
+        Children pending = std::move(*m_children);
+        while (!pending.empty()) {
+            std::shared_ptr<DQFile> last = std::move(pending.back());
+            pending.pop_back();
+            if (last && last.use_count() == 1) {
+                if (const std::unique_ptr<Children> &grandchildren = static_cast<DQNode &>(*last).m_children) {
+                    std::move(grandchildren->begin(), grandchildren->end(), std::back_inserter(pending));
+                    grandchildren->clear();
+                }
+            }
+        }
+    }
+    delete m_extras.load(std::memory_order_acquire);
+}
+
+DQNode::Extras &DQNode::extras() const
+{
+    return blockIn(m_extras);
+}
+
+std::recursive_mutex &DQNode::nodeLock() const
+{
+    return lockStripe(this);
+}
+
+void DQNode::setFlag(Flag flag, bool on) const
+{
+    if (on)
+        m_flags.fetch_or(flag, std::memory_order_acq_rel);
+    else
+        m_flags.fetch_and(~static_cast<quint32>(flag), std::memory_order_acq_rel);
+}
+
+int DQNode::adoptTypeIfUnknown(int type) const
+{
+    int expected = 0;
+    if (type == 0 || m_type.compare_exchange_strong(expected, type, std::memory_order_acq_rel))
+        return type;
+    return expected;
+}
+
+QString DQNode::path() const
+{
+    return m_path;
+}
+
+void DQNode::setPath(const QString &path)
+{
+    m_path = path;
+}
+
+QString DQNode::name() const
+{
+    const Extras *existing = existingExtras();
+    if (!existing)
+        return QString();
+    std::lock_guard lock(nodeLock());
+    return existing->name;
+}
+
+void DQNode::setName(const QString &name)
+{
+    if (name.isNull() && !existingExtras())
+        return; // nothing to forget, so no block to make
+    Extras &values = extras();
+    std::lock_guard lock(nodeLock());
+    values.name = name;
+}
+
+quint64 DQNode::size() const
+{
+    return m_size.load(std::memory_order_acquire);
+}
+
+void DQNode::setSize(quint64 size)
+{
+    willChangeValueForKeyOnMainThread(kSizeKey);
+    {
+        std::lock_guard lock(nodeLock());
+        m_size.store(size, std::memory_order_release);
+    }
+    didChangeValueForKeyOnMainThread(kSizeKey);
+}
+
+int DQNode::type() const
+{
+    return storedType();
+}
+
+void DQNode::setType(int type)
+{
+    m_type.store(type, std::memory_order_release);
+}
+
+QDateTime DQNode::creationDate() const
+{
+    return QDateTime();
+}
+
+QDateTime DQNode::modifiedDate() const
+{
+    return QDateTime();
+}
+
+QString DQNode::uti() const
+{
+    Extras &values = extras();
+    std::lock_guard lock(nodeLock());
+    // The table lookup takes no node lock and never waits for the main thread, so it may run under ours.
+    if (!values.uti)
+        values.uti = DQTypeIdentifiers::preferredIdentifierForExtension(DQPath::pathExtension(path()));
+    return *values.uti;
+}
+
+std::shared_ptr<const DQSignature> DQNode::signature() const
+{
+    Extras &values = extras();
+    {
+        std::lock_guard lock(nodeLock());
+        if (values.signature)
+            return values.signature;
+    }
+    // Reading the file takes a while and asks for the type, which may classify the file: done
+    // outside the lock; should two threads race, the first signature stored is the one kept.
+    auto made = std::make_shared<const DQSignature>(path(), size(), type(), uti());
+    std::lock_guard lock(nodeLock());
+    if (!values.signature)
+        values.signature = std::move(made);
+    return values.signature;
+}
+
+void DQNode::releaseSignature() const
+{
+    Extras *existing = existingExtras();
+    if (!existing)
+        return;
+    std::shared_ptr<const DQSignature> released;
+    {
+        std::lock_guard lock(nodeLock());
+        released.swap(existing->signature);
+    }
+    // released frees the bytes here, outside the lock
+}
+
+void DQNode::setSignature(std::shared_ptr<const DQSignature> signature)
+{
+    if (!signature && !existingExtras())
+        return;
+    Extras &values = extras();
+    std::lock_guard lock(nodeLock());
+    values.signature.swap(signature);
+}
+
+DQIconSource DQNode::iconSource() const
+{
+    // The workspace icon of the path: the source is the path itself, so there is nothing to keep.
+    DQIconSource source;
+    source.path = path();
+    return source;
+}
+
+const DQNode::Children &DQNode::children() const
+{
+    static const Children none;
+    return m_children ? *m_children : none;
+}
+
+DQNode::Children DQNode::childrenSnapshot() const
+{
+    std::lock_guard lock(nodeLock());
+    return m_children ? *m_children : Children();
+}
+
+void DQNode::addChild(std::shared_ptr<DQFile> child)
+{
+    {
+        std::lock_guard lock(nodeLock());
+        if (!m_children)
+            m_children = std::make_unique<Children>();
+        m_children->push_back(std::move(child));
+    }
+    setChildrenCount(childrenCount() + 1);
+}
+
+void DQNode::removeChild(const DQFile *child)
+{
+    bool removed = false;
+    std::shared_ptr<DQFile> kept; // released outside the lock: a last owner may destroy a subtree
+    {
+        std::lock_guard lock(nodeLock());
+        if (m_children) {
+            const auto found =
+                std::find_if(m_children->begin(), m_children->end(),
+                             [child](const std::shared_ptr<DQFile> &each) { return each.get() == child; });
+            if (found != m_children->end()) {
+                kept = std::move(*found);
+                m_children->erase(found);
+                removed = true;
+            }
+        }
+    }
+    // Only an actual removal steps the count, so it never drifts from the list.
+    if (removed)
+        setChildrenCount(childrenCount() - 1);
+}
+
+quint64 DQNode::childrenCount() const
+{
+    std::lock_guard lock(nodeLock());
+    return m_children ? m_children->size() : 0;
+}
+
+void DQNode::setChildrenCount(quint64)
+{
+    // The subclasses that keep a count store it; a plain node's count is its list's length.
+}
+
+QUrl DQNode::previewItemURL() const
+{
+    const QString nodePath = path();
+    return nodePath.isEmpty() ? QUrl() : QUrl::fromLocalFile(nodePath);
+}

@@ -1,0 +1,158 @@
+#pragma once
+
+#include "engine/DQFileIdentity.h"
+#include "engine/DQSandboxIcons.h"
+#include "platform/DQObservable.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QUrl>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class DQFile;
+class DQNodeDelegate;
+class DQSignature;
+
+// A node of the scanned tree (files and folders) or a duplicate group (whose children are its
+// members). Nodes are identity objects: they are shared through std::shared_ptr and compared and
+// hashed by address, never copied.
+//
+// Threads: the scan's worker creates and links nodes; afterwards the main thread and background
+// queues read and mark them. The announced values ("size" here, "needToRemove" and "wasRemoved"
+// in DQFile) are stored under the node's lock and announced on the main thread around the store,
+// the changing thread waiting. The other plain fields have one writer at a time.
+//
+// A million scanned files must fit comfortably in memory, so a node keeps only what every node
+// needs; values made on request (type identifier, signature, name) live in an extras block that
+// is allocated the first time one of them is needed.
+class DQNode : public DQObservable, public std::enable_shared_from_this<DQNode>
+{
+public:
+    using Children = std::vector<std::shared_ptr<DQFile>>;
+
+    virtual ~DQNode();
+    DQNode(const DQNode &) = delete;
+    DQNode &operator=(const DQNode &) = delete;
+
+    // A scanned node's full path; a group answers its first member's.
+    virtual QString path() const;
+    void setPath(const QString &path);
+
+    // A display name: none for scanned nodes, a member's title for a group.
+    QString name() const;
+    void setName(const QString &name);
+
+    // Logical size in bytes; a folder's is the sum of its children's. The setter announces "size".
+    quint64 size() const;
+    void setSize(quint64 size);
+
+    // Bytes allocated on disk; a folder's is the sum of its children's.
+    quint64 sizeOnDisk() const { return m_sizeOnDisk; }
+    void setSizeOnDisk(quint64 sizeOnDisk) { m_sizeOnDisk = sizeOnDisk; }
+
+    // A DQNodeType code; 0 while not known.
+    virtual int type() const;
+    void setType(int type);
+
+    // Device and inode of the file system entry, as the walk found them.
+    DQFileIdentity fileIdentity() const { return m_identity; }
+    void setFileIdentity(const DQFileIdentity &identity) { m_identity = identity; }
+    quint64 inodeNumber() const { return m_identity.inode; }
+
+    virtual QDateTime creationDate() const;
+    virtual QDateTime modifiedDate() const;
+
+    // The preferred type identifier for the path's extension, made once.
+    QString uti() const;
+
+    // The content signature, made on first request (it reads the file) and kept until released.
+    std::shared_ptr<const DQSignature> signature() const;
+    void releaseSignature() const;
+    // A group takes over the signature of the member it added last.
+    void setSignature(std::shared_ptr<const DQSignature> signature);
+
+    // Where the node's icon comes from: the workspace icon of its path, none without a path. The
+    // view makes the image on the GUI thread.
+    DQIconSource iconSource() const;
+
+    // A folder's files and subfolders, a group's members, in the order added. The list is changed
+    // by its one owner at a time (the walk, later the result store's queue).
+    const Children &children() const;
+    // A copy taken under the node's lock, for readers on other threads than the list's owner.
+    Children childrenSnapshot() const;
+    void addChild(std::shared_ptr<DQFile> child);
+    void removeChild(const DQFile *child);
+
+    // Stored by the subclasses; kept equal to the number of children by addChild/removeChild.
+    virtual quint64 childrenCount() const;
+    virtual void setChildrenCount(quint64 count);
+
+    DQNodeDelegate *delegate() const { return m_delegate; }
+    void setDelegate(DQNodeDelegate *delegate) { m_delegate = delegate; }
+
+    QUrl previewItemURL() const;
+    QString previewItemTitle() const { return name(); }
+    QString description() const { return path(); }
+
+protected:
+    DQNode();
+
+    // The node's lock: a recursive mutex shared by the nodes whose addresses fall into one stripe.
+    // Hold it only for short stores and reads; never across a call that may take another node's
+    // lock or wait for the main thread.
+    std::recursive_mutex &nodeLock() const;
+
+    // Boolean fields of the subclasses, packed into one word; every change is an atomic
+    // read-modify-write, so flags written by different threads never undo each other.
+    enum Flag : quint32 {
+        FlagRemoveForbidden = 1u << 0,
+        FlagNeedToRemove = 1u << 1,
+        FlagIgnore = 1u << 2,
+        FlagWasRemoved = 1u << 3,
+        FlagPathComponentsCorrupted = 1u << 4,
+        FlagTempRemoveForbidden = 1u << 5,
+        FlagWasRemovedOutside = 1u << 6,
+        FlagChildrenInvisible = 1u << 7,
+        FlagChildrenUndeletable = 1u << 8,
+        FlagAllChildrenIgnored = 1u << 9,
+        FlagSubtreeIncomplete = 1u << 10,
+    };
+    bool flag(Flag flag) const { return (m_flags.load(std::memory_order_acquire) & flag) != 0; }
+    void setFlag(Flag flag, bool on) const;
+
+    // The block kept in slot, made by whichever thread asks first (the others take that one).
+    template<typename Block>
+    static Block &blockIn(std::atomic<Block *> &slot)
+    {
+        Block *existing = slot.load(std::memory_order_acquire);
+        if (existing)
+            return *existing;
+        auto made = std::make_unique<Block>();
+        if (slot.compare_exchange_strong(existing, made.get(), std::memory_order_acq_rel, std::memory_order_acquire))
+            return *made.release();
+        return *existing;
+    }
+
+    int storedType() const { return m_type.load(std::memory_order_acquire); }
+    // Stores the type unless one was stored meanwhile; answers the type now stored.
+    int adoptTypeIfUnknown(int type) const;
+
+private:
+    struct Extras;
+    Extras &extras() const;
+    Extras *existingExtras() const { return m_extras.load(std::memory_order_acquire); }
+
+    QString m_path;
+    std::unique_ptr<Children> m_children; // made by the first addChild: a file has none
+    std::atomic<quint64> m_size{0};
+    quint64 m_sizeOnDisk = 0;
+    DQFileIdentity m_identity;
+    DQNodeDelegate *m_delegate = nullptr;
+    mutable std::atomic<Extras *> m_extras{nullptr};
+    mutable std::atomic<int> m_type{0};
+    mutable std::atomic<quint32> m_flags{0};
+};

@@ -1,0 +1,183 @@
+#include "engine/DQRegularFile.h"
+
+#include <QFile>
+#include <QStringList>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// O_NONBLOCK: opening a FIFO without a writer (or a device) must return at once; it has no effect
+// on reading a regular file, which is all that is ever read.
+constexpr int fileFlags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
+constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+std::atomic<bool> s_hasObserver{false};
+std::mutex s_observerMutex;
+std::function<void(const QString &)> s_observer;
+
+void notifyObserver(const QString &path)
+{
+    // A single atomic load in a real scan, where nobody observes.
+    if (!s_hasObserver.load(std::memory_order_acquire))
+        return;
+    std::function<void(const QString &)> observer;
+    {
+        std::lock_guard lock(s_observerMutex);
+        observer = s_observer;
+    }
+    if (observer)
+        observer(path);
+}
+
+int openRetrying(int dirFd, const QByteArray &name, int flags)
+{
+    int fd;
+    do {
+        fd = dirFd >= 0 ? ::openat(dirFd, name.constData(), flags) : ::open(name.constData(), flags);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+void closeQuietly(int fd)
+{
+    if (fd >= 0)
+        ::close(fd); // Read-only: nothing to lose on close, and EINTR must not be retried on Linux.
+}
+
+} // namespace
+
+DQRegularFile::~DQRegularFile()
+{
+    close();
+}
+
+DQRegularFile::DQRegularFile(DQRegularFile &&other) noexcept : m_fd(other.m_fd)
+{
+    other.m_fd = -1;
+}
+
+DQRegularFile &DQRegularFile::operator=(DQRegularFile &&other) noexcept
+{
+    if (this != &other) {
+        close();
+        m_fd = other.m_fd;
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+bool DQRegularFile::open(const QString &path)
+{
+    close();
+    notifyObserver(path);
+    if (path.isEmpty())
+        return false;
+    const QByteArray name = QFile::encodeName(path);
+    // Refuse what is plainly not a regular file without opening it at all (opening some devices
+    // has effects of its own); the fstat after opening is what actually decides.
+    struct stat entry;
+    if (::lstat(name.constData(), &entry) != 0 || !S_ISREG(entry.st_mode))
+        return false;
+    return adopt(openRetrying(-1, name, fileFlags));
+}
+
+bool DQRegularFile::openBelow(const QString &folderPath, const QString &relativePath)
+{
+    close();
+    const QString fullPath = folderPath + QLatin1Char('/') + relativePath;
+    notifyObserver(fullPath);
+    const QStringList components = relativePath.split(QLatin1Char('/'));
+    if (folderPath.isEmpty() || components.isEmpty())
+        return false;
+    for (const QString &component : components) {
+        if (component.isEmpty() || component == QLatin1String(".") || component == QLatin1String(".."))
+            return false;
+    }
+    int dirFd = openRetrying(-1, QFile::encodeName(folderPath), folderFlags);
+    for (qsizetype i = 0; dirFd >= 0 && i + 1 < components.size(); ++i) {
+        const int next = openRetrying(dirFd, QFile::encodeName(components.at(i)), folderFlags);
+        closeQuietly(dirFd);
+        dirFd = next;
+    }
+    if (dirFd < 0)
+        return false;
+    const int fd = openRetrying(dirFd, QFile::encodeName(components.last()), fileFlags);
+    closeQuietly(dirFd);
+    return adopt(fd);
+}
+
+bool DQRegularFile::adopt(int fd)
+{
+    if (fd < 0)
+        return false;
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        closeQuietly(fd);
+        return false;
+    }
+    m_fd = fd;
+    return true;
+}
+
+void DQRegularFile::close()
+{
+    closeQuietly(m_fd);
+    m_fd = -1;
+}
+
+std::optional<quint64> DQRegularFile::currentSize() const
+{
+    struct stat status;
+    if (m_fd < 0 || ::fstat(m_fd, &status) != 0 || status.st_size < 0)
+        return std::nullopt;
+    return static_cast<quint64>(status.st_size);
+}
+
+bool DQRegularFile::readAt(quint64 offset, char *buffer, quint64 count) const
+{
+    if (m_fd < 0)
+        return false;
+    while (count > 0) {
+        if (offset > static_cast<quint64>(std::numeric_limits<off_t>::max()))
+            return false;
+        // One call never asks for more than the system hands out per read anyway.
+        const size_t ask = static_cast<size_t>(std::min<quint64>(count, quint64(1) << 30));
+        const ssize_t got = ::pread(m_fd, buffer, ask, static_cast<off_t>(offset));
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        if (got == 0)
+            return false; // The file ends before the size recorded for it: it shrank.
+        buffer += got;
+        offset += static_cast<quint64>(got);
+        count -= static_cast<quint64>(got);
+    }
+    return true;
+}
+
+char *DQRegularFile::threadChunkBuffer(int slot)
+{
+    thread_local std::unique_ptr<char[]> buffers[2];
+    std::unique_ptr<char[]> &buffer = buffers[slot == 0 ? 0 : 1];
+    if (!buffer)
+        buffer = std::make_unique<char[]>(chunkLength);
+    return buffer.get();
+}
+
+void DQRegularFile::setOpenObserverForTesting(std::function<void(const QString &path)> observer)
+{
+    std::lock_guard lock(s_observerMutex);
+    s_hasObserver.store(static_cast<bool>(observer), std::memory_order_release);
+    s_observer = std::move(observer);
+}

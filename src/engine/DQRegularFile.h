@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+#include <optional>
+
+// A read-only handle on one regular file, for the content comparison.
+//
+// The scan only ever reads plain files: a FIFO, socket or device found in a scanned folder must
+// never block the worker or trigger a device's side effects, and a symbolic link must never lead
+// the comparison to bytes outside the scanned tree. So the file is opened without following a
+// link in its last component and without blocking, and anything that is not a regular file is
+// refused before a byte is read. Paths are passed to the system as they are, never interpreted.
+//
+// Reads are positioned (pread), so one handle serves any order of offsets; a read that cannot
+// deliver every byte asked for (the file shrank) is a failure.
+class DQRegularFile
+{
+public:
+    DQRegularFile() = default;
+    ~DQRegularFile();
+    DQRegularFile(const DQRegularFile &) = delete;
+    DQRegularFile &operator=(const DQRegularFile &) = delete;
+    DQRegularFile(DQRegularFile &&other) noexcept;
+    DQRegularFile &operator=(DQRegularFile &&other) noexcept;
+
+    // Opens path; false (and closed) when it is missing, unreadable, a symbolic link or not a
+    // regular file.
+    bool open(const QString &path);
+    // Opens folderPath/relativePath without following a symbolic link anywhere below the folder:
+    // every intermediate component must be a real folder and the last a regular file. Used for
+    // files inside a package, which must not lead outside it.
+    bool openBelow(const QString &folderPath, const QString &relativePath);
+    bool isOpen() const { return m_fd >= 0; }
+    void close();
+
+    // The size the file has now (fstat); none when closed or fstat fails.
+    std::optional<quint64> currentSize() const;
+
+    // Reads exactly count bytes from offset into buffer; false on any error or when the file ends
+    // before count bytes (a shrunk file).
+    bool readAt(quint64 offset, char *buffer, quint64 count) const;
+
+    // Streaming reads go through buffers of chunkLength bytes that each thread allocates once and
+    // keeps (slot 0 and 1: one per side of a comparison), so memory stays bounded whatever the
+    // file size and a scan of a million small files does not allocate per file.
+    static constexpr quint64 chunkLength = 256 * 1024;
+    static char *threadChunkBuffer(int slot);
+
+    // Tests count how often the content is touched: the observer sees every path an open is
+    // attempted on, on the opening thread. Pass an empty function to remove it.
+    static void setOpenObserverForTesting(std::function<void(const QString &path)> observer);
+
+private:
+    bool adopt(int fd);
+
+    int m_fd = -1;
+};

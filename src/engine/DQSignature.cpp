@@ -1,0 +1,125 @@
+#include "engine/DQSignature.h"
+
+#include "engine/DQNodeType.h"
+#include "engine/DQRegularFile.h"
+#include "platform/DQTypeIdentifiers.h"
+
+#include <QCryptographicHash>
+
+#include <algorithm>
+#include <cstring>
+
+static_assert(DQSignature::digestLength == 32, "a SHA-256 digest holds 32 bytes");
+
+DQSignature::DQSignature(const QString &filePath, quint64 size, int nodeType, const QString &uti,
+                         const StopCheck &shouldStop)
+    : m_type(getSignatureType(uti, size, nodeType)), m_nodePath(filePath), m_nodeSize(size)
+{
+    calculateSignature(shouldStop);
+}
+
+int DQSignature::getSignatureType(const QString &uti, quint64 size, int nodeType)
+{
+    if (nodeType == DQNodeTypeApplication)
+        return DQSignatureTypeApplication;
+    if (nodeType == DQNodeTypeDocument && DQTypeIdentifiers::conformsTo(uti, QStringLiteral("public.text")))
+        return DQSignatureTypeWholeFile;
+    if (size >= samplingThreshold)
+        return DQSignatureTypeSampled;
+    return DQSignatureTypeWholeFile;
+}
+
+QString DQSignature::contentPath() const
+{
+    if (m_type == DQSignatureTypeApplication)
+        return m_nodePath + QLatin1Char('/') + applicationInfoFile();
+    return m_nodePath;
+}
+
+void DQSignature::calculateSignature(const StopCheck &shouldStop)
+{
+    DQRegularFile file;
+    switch (m_type) {
+    case DQSignatureTypeApplication:
+        // Read through the package without following links, so a symlinked Contents folder or
+        // information file counts as unreadable instead of leading to bytes elsewhere.
+        if (!file.openBelow(m_nodePath, applicationInfoFile()))
+            return;
+        m_contentSize = file.currentSize().value_or(0);
+        m_bytes = computeFileSignature(file, m_contentSize, 1, m_contentSize, shouldStop);
+        break;
+    case DQSignatureTypeSampled:
+        m_contentSize = m_nodeSize;
+        if (file.open(m_nodePath))
+            m_bytes = computeFileSignature(file, m_nodeSize, sampleCount, sampleLength, shouldStop);
+        break;
+    default:
+        m_contentSize = m_nodeSize;
+        if (file.open(m_nodePath))
+            m_bytes = computeFileSignature(file, m_nodeSize, 1, m_nodeSize, shouldStop);
+        break;
+    }
+}
+
+QByteArray DQSignature::computeFileSignature(const DQRegularFile &file, quint64 size, quint32 count,
+                                             quint64 sampleBytes, const StopCheck &shouldStop)
+{
+    m_digest = false;
+    if (size == 0)
+        return {};
+    quint64 samplesTotal = 0;
+    quint64 withHead = 0;
+    const bool whole = count == 0 || __builtin_mul_overflow(quint64(count), sampleBytes, &samplesTotal) ||
+                       __builtin_add_overflow(samplesTotal, headLength, &withHead) || withHead > size;
+    if (whole) {
+        if (size >= samplingThreshold) {
+            // Every byte takes part, but holding them would cost the file's size in memory.
+            QByteArray digest = digestOf(file, size, shouldStop);
+            m_digest = !digest.isEmpty();
+            return digest;
+        }
+        QByteArray bytes(static_cast<qsizetype>(size), Qt::Uninitialized);
+        if (!file.readAt(0, bytes.data(), size))
+            return {};
+        return bytes;
+    }
+
+    // The head, then samples at headLength + k * step, each placed right after the previous one.
+    const quint64 step = (size - headLength) / count;
+    QByteArray bytes(static_cast<qsizetype>(withHead), Qt::Uninitialized);
+    char *out = bytes.data();
+    if (!file.readAt(0, out, headLength))
+        return {};
+    out += headLength;
+    for (quint32 k = 0; k < count; ++k, out += sampleBytes) {
+        if (!file.readAt(headLength + k * step, out, sampleBytes))
+            return {};
+    }
+    return bytes;
+}
+
+QByteArray DQSignature::digestOf(const DQRegularFile &file, quint64 size, const StopCheck &shouldStop) const
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    char *buffer = DQRegularFile::threadChunkBuffer(0);
+    for (quint64 offset = 0; offset < size;) {
+        if (shouldStop && shouldStop())
+            return {};
+        const quint64 chunk = std::min(DQRegularFile::chunkLength, size - offset);
+        if (!file.readAt(offset, buffer, chunk))
+            return {};
+        hash.addData(QByteArrayView(buffer, static_cast<qsizetype>(chunk)));
+        offset += chunk;
+    }
+    return hash.result();
+}
+
+bool DQSignature::isEqualTo(const DQSignature &other) const
+{
+    if (m_bytes.isEmpty() || other.m_bytes.size() != m_bytes.size() || other.m_bytes.isEmpty())
+        return false;
+    // A digest and raw bytes of the same length say nothing about each other.
+    if (m_digest != other.m_digest)
+        return false;
+    return std::memcmp(m_bytes.constData(), other.m_bytes.constData(), static_cast<size_t>(m_bytes.size())) == 0;
+}

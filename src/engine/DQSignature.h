@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+
+class DQRegularFile;
+
+// Which bytes a signature holds.
+enum DQSignatureType : int {
+    // Every byte of the file takes part: the bytes themselves for a file below samplingThreshold,
+    // a digest of all of them for a larger one (text documents of any size get this kind).
+    DQSignatureTypeWholeFile = 0,
+    // The first headLength bytes, then sampleCount samples of sampleLength bytes spread evenly.
+    DQSignatureTypeSampled = 1,
+    // Every byte of an application's information file, "Contents/Info.plist" (same rule as 0).
+    DQSignatureTypeApplication = 2,
+};
+
+// The content signature of a file: a cheap first filter that tells most files of equal size apart
+// after reading at most a few tens of kilobytes of each. Equal signatures do not make two files
+// duplicates by themselves (the samples miss most of a large file); DQContentComparison confirms
+// every byte before a pair counts.
+//
+// Made once, on the scan's worker thread, when a node first asks; immutable afterwards. A file
+// that cannot be read, is not a regular file, or holds fewer bytes than recorded (it shrank or
+// vanished) gets an empty signature, which equals nothing. A file that grew is read as if it
+// still had its recorded size.
+class DQSignature
+{
+public:
+    using StopCheck = std::function<bool()>;
+
+    // Files of this size or more are sampled; whole-file kinds of this size or more hold a digest
+    // of all bytes instead of the bytes, so a text document of gigabytes costs 32 bytes of memory.
+    static constexpr quint64 samplingThreshold = 500000;
+    static constexpr quint64 headLength = 10000;
+    static constexpr quint32 sampleCount = 32;
+    static constexpr quint64 sampleLength = 300;
+    // Length of a digest signature (SHA-256).
+    static constexpr quint64 digestLength = 32;
+    // The file an application is compared by, relative to its folder.
+    static QString applicationInfoFile() { return QStringLiteral("Contents/Info.plist"); }
+
+    // Reads the file at once. shouldStop is asked between chunks of a long digest; a signature
+    // whose reading was stopped is empty.
+    DQSignature(const QString &filePath, quint64 size, int nodeType, const QString &uti,
+                const StopCheck &shouldStop = {});
+
+    // The kind for a node: applications by their information file, text documents whole, files of
+    // samplingThreshold bytes or more sampled, the rest whole.
+    static int getSignatureType(const QString &uti, quint64 size, int nodeType);
+
+    // False when this signature is empty, or the other differs in length, form or any byte.
+    bool isEqualTo(const DQSignature &other) const;
+
+    int type() const { return m_type; }
+    QString nodePath() const { return m_nodePath; }
+    // The size recorded by the walk, not re-read from disk.
+    quint64 nodeSize() const { return m_nodeSize; }
+    const QByteArray &bytes() const { return m_bytes; }
+    // 0 means no usable signature.
+    quint64 length() const { return static_cast<quint64>(m_bytes.size()); }
+    // The bytes are a digest of every byte rather than the bytes themselves.
+    bool holdsDigest() const { return m_digest; }
+
+    // The file whose bytes were read and how many of them: the node's path and recorded size, or
+    // for an application its information file and the size that file had when it was read.
+    QString contentPath() const;
+    quint64 contentSize() const { return m_contentSize; }
+
+private:
+    void calculateSignature(const StopCheck &shouldStop);
+    // The reading procedure, on an open file: the whole file (when count samples of sampleBytes
+    // do not fit after the head) or the head plus count evenly spread samples. Empty on failure.
+    QByteArray computeFileSignature(const DQRegularFile &file, quint64 size, quint32 count, quint64 sampleBytes,
+                                    const StopCheck &shouldStop);
+    QByteArray digestOf(const DQRegularFile &file, quint64 size, const StopCheck &shouldStop) const;
+
+    int m_type = DQSignatureTypeWholeFile;
+    QString m_nodePath;
+    quint64 m_nodeSize = 0;
+    quint64 m_contentSize = 0;
+    QByteArray m_bytes;
+    bool m_digest = false;
+};

@@ -1,0 +1,4 @@
+#include "engine/DQiTunesLibrary.h"
+
+DQiTunesLibrary::DQiTunesLibrary(const QString &libraryPath) : IndexedLibrary(libraryPath, DQMediaInfoRecord::TrackPath)
+{}

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "engine/DQFile.h"
+#include "engine/DQNodeDelegate.h"
+#include "engine/DQNodeType.h"
+#include "engine/DQRegularFile.h"
+#include "support/TestSupport.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <atomic>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Shared by the tests of signatures, content comparison and folder comparison.
+namespace dqcontenttest {
+
+// Bytes that differ from position to position, so a sample read at the wrong offset shows.
+inline QByteArray patterned(qsizetype size, quint32 seed = 1)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    quint32 state = seed * 2654435761u + 12345u;
+    for (qsizetype i = 0; i < size; ++i) {
+        state = state * 1664525u + 1013904223u;
+        bytes[i] = static_cast<char>(state >> 24);
+    }
+    return bytes;
+}
+
+inline QByteArray withByteChanged(QByteArray bytes, qsizetype offset)
+{
+    bytes[offset] = static_cast<char>(bytes.at(offset) ^ 0x5a);
+    return bytes;
+}
+
+inline void makeFifo(const QString &path)
+{
+    ::mkfifo(QFile::encodeName(path).constData(), 0600);
+}
+
+inline void makeSymlink(const QString &target, const QString &link)
+{
+    ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData());
+}
+
+// The identity (and size) the entry at path has now, as the walk records it.
+inline DQFileIdentity identityOf(const QString &path, quint64 *size = nullptr)
+{
+    struct stat status = {};
+    ::lstat(QFile::encodeName(path).constData(), &status);
+    if (size)
+        *size = static_cast<quint64>(status.st_size);
+    return {static_cast<quint64>(status.st_dev), static_cast<quint64>(status.st_ino)};
+}
+
+// A scanned file as the walk would record it.
+inline std::shared_ptr<DQFile> scannedFile(const QString &path, int type = DQNodeTypeOtherData)
+{
+    quint64 size = 0;
+    const DQFileIdentity identity = identityOf(path, &size);
+    auto file = DQFile::create(path, QString(), size);
+    file->setFileIdentity(identity);
+    file->setType(type);
+    return file;
+}
+
+// An application folder below the tree: its information file and an executable of its own.
+inline QString writeApplication(dqtest::TempTree &tree, const QString &name, const QByteArray &plist,
+                                const QByteArray &executable = {})
+{
+    tree.write(name + QStringLiteral("/Contents/Info.plist"), plist);
+    if (!executable.isEmpty())
+        tree.write(name + QStringLiteral("/Contents/MacOS/") + name.section(QLatin1Char('.'), 0, 0), executable);
+    return tree.filePath(name);
+}
+
+// A scan that answers "stopped" from its stopFrom-th question on (1: at once); 0 never stops.
+class StopSwitch : public DQNodeDelegate
+{
+public:
+    explicit StopSwitch(int stopFrom = 0) : m_stopFrom(stopFrom) {}
+    bool stopSignaturesComparing() const override { return m_stopFrom > 0 && ++m_asked >= m_stopFrom; }
+    void never() { m_stopFrom = 0; }
+
+private:
+    int m_stopFrom;
+    mutable int m_asked = 0;
+};
+
+// Counts the opens of files below one folder while it lives.
+class OpenCounter
+{
+public:
+    explicit OpenCounter(const QString &below)
+    {
+        DQRegularFile::setOpenObserverForTesting([this, below](const QString &path) {
+            if (path.startsWith(below))
+                ++m_count;
+        });
+    }
+    ~OpenCounter() { DQRegularFile::setOpenObserverForTesting({}); }
+    OpenCounter(const OpenCounter &) = delete;
+    OpenCounter &operator=(const OpenCounter &) = delete;
+    int count() const { return m_count; }
+
+private:
+    std::atomic<int> m_count{0};
+};
+
+} // namespace dqcontenttest

@@ -1,0 +1,364 @@
+#include "engine/DQGroup.h"
+
+#include "engine/DQFile.h"
+#include "engine/DQFolder.h"
+#include "engine/DQMetaGroupID.h"
+#include "engine/DQNodeType.h"
+#include "platform/DQMainThread.h"
+#include "support/TestSupport.h"
+
+#include <QObject>
+#include <QStringList>
+
+#include <algorithm>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::shared_ptr<DQFile> makeFile(const QString &path, quint64 sizeOnDisk = 4096, int type = DQNodeTypeDocument)
+{
+    auto file = DQFile::create(path, QString(), sizeOnDisk / 2, sizeOnDisk);
+    file->setType(type);
+    return file;
+}
+
+std::shared_ptr<DQGroup> groupOf(const QStringList &paths)
+{
+    std::shared_ptr<DQGroup> group;
+    for (const QString &path : paths) {
+        if (!group)
+            group = DQGroup::create(makeFile(path));
+        else
+            group->addFile(makeFile(path));
+    }
+    return group;
+}
+
+// Records the notices a group sends for some keys, with whether each arrived on the main thread.
+class NoticeLog
+{
+public:
+    NoticeLog(DQGroup &group, const QStringList &keys)
+    {
+        for (const QString &key : keys) {
+            group.addObserver(key, &m_context, [this](DQChangePhase phase, const QString &changed) {
+                m_notices.append(
+                    (phase == DQChangePhase::WillChange ? QStringLiteral("will ") : QStringLiteral("did ")) + changed);
+                m_allOnMainThread = m_allOnMainThread && DQMainThread::isMainThread();
+            });
+        }
+    }
+    QStringList notices() const { return m_notices; }
+    bool allOnMainThread() const { return m_allOnMainThread; }
+
+private:
+    QObject m_context;
+    QStringList m_notices;
+    std::atomic<bool> m_allOnMainThread{true};
+};
+
+TEST(GroupTest, aGroupOfOneFileIsSingleAndTakesItsFigures)
+{
+    for (const bool forbidden : {false, true}) {
+        SCOPED_TRACE(testing::Message() << "removeForbidden " << forbidden);
+        const auto file = makeFile(QStringLiteral("/home/ann/Report.final.pdf"), 8192);
+        file->setRemoveForbidden(forbidden);
+        const auto group = DQGroup::create(file);
+
+        EXPECT_TRUE(group->single());
+        EXPECT_EQ(group->childrenCount(), 1u);
+        EXPECT_EQ(group->totalSize(), 8192u);
+        EXPECT_EQ(group->allFilesForbidden(), forbidden);
+        EXPECT_EQ(group->size(), file->size());
+        EXPECT_EQ(group->sizeOnDisk(), 8192u);
+        EXPECT_EQ(group->name(), QStringLiteral("Report.final"));
+        EXPECT_EQ(group->type(), DQNodeTypeDocument);
+        EXPECT_EQ(group->path(), file->path());
+        EXPECT_EQ(group->pathURL(), QUrl::fromLocalFile(file->path()));
+        EXPECT_TRUE(file->ignore()) << "a member takes no further part in the search";
+        EXPECT_EQ(file->parentGroup(), group);
+        EXPECT_FALSE(file->getBookMarkData().isEmpty());
+    }
+}
+
+TEST(GroupTest, membersAddUpAndLeaveWithTheirSizes)
+{
+    const auto group = groupOf({QStringLiteral("/a/x"), QStringLiteral("/b/x")});
+    const auto third = makeFile(QStringLiteral("/c/x"), 1000);
+    group->addFile(third);
+    EXPECT_FALSE(group->single());
+    EXPECT_EQ(group->childrenCount(), 3u);
+    EXPECT_EQ(group->totalSize(), 4096u + 4096u + 1000u);
+
+    third->setNeedToRemove(true);
+    group->incFilesToRemoveCount();
+    group->removeFile(third);
+    EXPECT_EQ(group->childrenCount(), 2u);
+    EXPECT_EQ(group->children().size(), 2u);
+    EXPECT_EQ(group->totalSize(), 8192u);
+    EXPECT_EQ(group->filesToRemoveCount(), 0) << "a marked member takes its mark along";
+    EXPECT_EQ(third->parentGroup(), nullptr);
+
+    // A file that is not a member leaves every figure alone.
+    group->removeFile(third);
+    group->removeFileSilently(makeFile(QStringLiteral("/d/x"), 1));
+    EXPECT_EQ(group->childrenCount(), 2u);
+    EXPECT_EQ(group->totalSize(), 8192u);
+}
+
+TEST(GroupTest, removingSilentlyAnnouncesTheTotalButNotTheCount)
+{
+    const auto group = groupOf({QStringLiteral("/a/x"), QStringLiteral("/b/x"), QStringLiteral("/c/x")});
+    const auto member = group->children().back();
+    {
+        NoticeLog log(*group, {QStringLiteral("childrenCount"), QStringLiteral("totalSize")});
+        group->removeFileSilently(member);
+        EXPECT_EQ(log.notices(), (QStringList{QStringLiteral("will totalSize"), QStringLiteral("did totalSize")}));
+    }
+    EXPECT_EQ(group->childrenCount(), 2u);
+    EXPECT_EQ(group->children().size(), 2u);
+    EXPECT_EQ(group->totalSize(), 8192u);
+    EXPECT_EQ(member->parentGroup(), group) << "a silent removal leaves the back link";
+
+    NoticeLog log(*group, {QStringLiteral("childrenCount")});
+    group->removeFile(group->children().back());
+    EXPECT_EQ(log.notices(), (QStringList{QStringLiteral("will childrenCount"), QStringLiteral("did childrenCount")}));
+}
+
+TEST(GroupTest, theMarkedCountNeverGoesBelowZero)
+{
+    const auto group = groupOf({QStringLiteral("/a/x"), QStringLiteral("/b/x")});
+    group->setAutocollected(true);
+    {
+        NoticeLog log(*group, {QStringLiteral("filesToRemoveCount"), QStringLiteral("autocollected")});
+        group->decFilesToRemoveCount();
+        EXPECT_TRUE(log.notices().isEmpty());
+    }
+    EXPECT_EQ(group->filesToRemoveCount(), 0);
+    EXPECT_TRUE(group->autocollected()) << "a step that does nothing leaves autocollected alone";
+
+    NoticeLog log(*group, {QStringLiteral("filesToRemoveCount"), QStringLiteral("autocollected")});
+    group->incFilesToRemoveCount();
+    EXPECT_EQ(group->filesToRemoveCount(), 1);
+    EXPECT_FALSE(group->autocollected());
+    group->decFilesToRemoveCount();
+    group->decFilesToRemoveCount();
+    EXPECT_EQ(group->filesToRemoveCount(), 0);
+    EXPECT_EQ(log.notices(),
+              (QStringList{QStringLiteral("will filesToRemoveCount"), QStringLiteral("did filesToRemoveCount"),
+                           QStringLiteral("will autocollected"), QStringLiteral("did autocollected"),
+                           QStringLiteral("will filesToRemoveCount"), QStringLiteral("did filesToRemoveCount"),
+                           QStringLiteral("will autocollected"), QStringLiteral("did autocollected")}));
+
+    group->setSilentFilesToRemoveCount(1);
+    group->decSilentFilesToRemoveCount();
+    group->decSilentFilesToRemoveCount();
+    EXPECT_EQ(group->silentFilesToRemoveCount(), 0);
+    group->setSilentFilesToRemoveCount(-3);
+    EXPECT_EQ(group->silentFilesToRemoveCount(), 0);
+}
+
+TEST(GroupTest, manifestOnTheMainThreadPublishesAtOnce)
+{
+    const auto group = groupOf({QStringLiteral("/a/x"), QStringLiteral("/b/x")});
+    group->incSilentFilesToRemoveCount();
+    group->incSilentFilesToRemoveCount();
+    EXPECT_EQ(group->filesToRemoveCount(), 0) << "the working copy is silent";
+    group->manifest();
+    EXPECT_EQ(group->filesToRemoveCount(), 2);
+}
+
+TEST(GroupTest, manifestFromABackgroundThreadArrivesLaterOnTheMainThread)
+{
+    const auto group = groupOf({QStringLiteral("/a/x"), QStringLiteral("/b/x"), QStringLiteral("/c/x")});
+    NoticeLog log(*group, {QStringLiteral("filesToRemoveCount")});
+    std::thread worker([&group] {
+        group->setSilentFilesToRemoveCount(2);
+        group->manifest();
+    });
+    worker.join(); // returned without waiting for the main thread, which has not served anything yet
+    EXPECT_EQ(group->filesToRemoveCount(), 0);
+    EXPECT_TRUE(log.notices().isEmpty());
+
+    EXPECT_TRUE(dqtest::spinUntil([&] { return group->filesToRemoveCount() == 2; }));
+    EXPECT_EQ(log.notices(),
+              (QStringList{QStringLiteral("will filesToRemoveCount"), QStringLiteral("did filesToRemoveCount")}));
+    EXPECT_TRUE(log.allOnMainThread());
+}
+
+struct BasePathCase
+{
+    QStringList paths;
+    const char *basePath;
+    const char *commonPath;
+};
+
+TEST(GroupTest, baseAndCommonPathsDoNotDependOnMemberOrder)
+{
+    const BasePathCase cases[] = {
+        {{"/a/b/c/x", "/a/d/z", "/a/b/c/y"}, "file:///", "/a"},
+        {{"/Users/me/A/x", "/Users/me/B/x"}, "file:///Users/", "/Users/me"},
+        {{"/Users/me/A/x", "/Users/me/A/y", "/Users/me/B/z"}, "file:///Users/", "/Users/me"},
+        {{"/a/x", "/a/y"}, "file:///", "/a"},
+        {{"/srv/share one/a b/x", "/srv/share one/a b/y"}, "file:///srv/share%20one/", "/srv/share one/a b"},
+        // Members that meet only at the root share no folder below it.
+        {{"/a/x", "/b/x"}, "file:///", "/"},
+    };
+    for (const BasePathCase &c : cases) {
+        QStringList order = c.paths;
+        std::sort(order.begin(), order.end());
+        do {
+            SCOPED_TRACE(testing::Message() << order.join(QStringLiteral(", ")).toStdString());
+            const auto group = groupOf(order);
+            EXPECT_EQ(group->basePathForFiles(), QString::fromUtf8(c.basePath));
+            EXPECT_EQ(group->basePathString(), QString::fromUtf8(c.basePath));
+            EXPECT_EQ(group->commonPath(), QString::fromUtf8(c.commonPath));
+        } while (std::next_permutation(order.begin(), order.end()));
+    }
+}
+
+TEST(GroupTest, basePathsAreKeptOnceComputed)
+{
+    const auto group = groupOf({QStringLiteral("/Users/me/A/x"), QStringLiteral("/Users/me/B/x")});
+    EXPECT_EQ(group->commonPath(), QStringLiteral("/Users/me"));
+    group->addFile(makeFile(QStringLiteral("/opt/x")));
+    EXPECT_EQ(group->basePathForFiles(), QStringLiteral("file:///Users/"));
+    EXPECT_EQ(group->commonPath(), QStringLiteral("/Users/me"));
+}
+
+TEST(GroupTest, aGroupWithoutMembersHasNoPaths)
+{
+    const auto group = DQGroup::create(nullptr);
+    EXPECT_TRUE(group->path().isEmpty());
+    EXPECT_TRUE(group->pathURL().isEmpty());
+    EXPECT_TRUE(group->basePathForFiles().isEmpty());
+    EXPECT_TRUE(group->commonPath().isEmpty());
+    EXPECT_TRUE(group->single());
+}
+
+struct IdentityCase
+{
+    const char *name;
+    std::vector<DQFileIdentity> identities;
+    bool oneCopy;
+};
+
+TEST(GroupTest, hardLinkedFilesAreOneCopy)
+{
+    const IdentityCase cases[] = {
+        {"one identity", {{5, 77}, {5, 77}, {5, 77}}, true},
+        {"another inode", {{5, 77}, {5, 77}, {5, 78}}, false},
+        {"the same inode on another device", {{5, 77}, {6, 77}}, false},
+        {"identities never filled", {{0, 0}, {0, 0}}, false},
+    };
+    for (const IdentityCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        std::shared_ptr<DQGroup> group;
+        for (size_t i = 0; i < c.identities.size(); ++i) {
+            const auto file = makeFile(QStringLiteral("/m%1/x").arg(i));
+            file->setFileIdentity(c.identities[i]);
+            if (!group)
+                group = DQGroup::create(file);
+            else
+                group->addFile(file);
+        }
+        EXPECT_EQ(group->hardLinkCheck(), c.oneCopy);
+    }
+}
+
+TEST(GroupTest, nodeTypesMapToCategories)
+{
+    const int expected[] = {1, 1, 2, 3, 4, 5, 6, 7, 1, 1, 4, 4, 1, 3, 3, 3, 3, 3, 2, 5};
+    for (int type = 0; type < static_cast<int>(std::size(expected)); ++type)
+        EXPECT_EQ(DQGroup::metaGroupTypeForNodeType(type), expected[type]) << "node type " << type;
+    EXPECT_EQ(DQGroup::metaGroupTypeForNodeType(25), DQMetaGroupIDOther);
+    EXPECT_EQ(DQGroup::metaGroupTypeForNodeType(-1), DQMetaGroupIDOther);
+
+    const auto library = DQGroup::create(makeFile(QStringLiteral("/a/Lib"), 1, DQNodeTypeNewerITunesLibrary));
+    EXPECT_EQ(library->metaGroupType(), DQMetaGroupIDOther);
+    const auto photos = DQGroup::create(makeFile(QStringLiteral("/a/Photos"), 1, DQNodeTypeCurrentIPhotoLibrary));
+    EXPECT_EQ(photos->metaGroupType(), DQMetaGroupIDPictures);
+}
+
+TEST(GroupTest, aMemberOfAnotherTypeIdentifierMakesTheGroupMixed)
+{
+    const auto group = DQGroup::create(makeFile(QStringLiteral("/a/photo.jpg"), 10, DQNodeTypePicture));
+    EXPECT_EQ(group->utiType(), QStringLiteral("public.jpeg"));
+    group->addFile(makeFile(QStringLiteral("/b/photo.jpg"), 10, DQNodeTypePicture));
+    EXPECT_FALSE(group->mixedGroup());
+    group->addFile(makeFile(QStringLiteral("/c/photo.png"), 10, DQNodeTypePicture));
+    EXPECT_TRUE(group->mixedGroup());
+    group->addFile(makeFile(QStringLiteral("/d/photo.jpeg"), 10, DQNodeTypePicture));
+    EXPECT_FALSE(group->mixedGroup()) << "only the last member with a known type counts";
+
+    const auto folders = DQGroup::create(DQFolder::create(QStringLiteral("/a/Holiday.2019"), QString(), 0));
+    folders->addFile(DQFolder::create(QStringLiteral("/b/Holiday.2020"), QString(), 0));
+    EXPECT_FALSE(folders->mixedGroup()) << "plain folders are never mixed";
+    EXPECT_EQ(folders->name(), QStringLiteral("Holiday.2019"));
+}
+
+struct ForbiddenCase
+{
+    const char *name;
+    bool firstForbidden;
+    bool secondForbidden;
+    int secondLibraryType; // 0: no library
+    bool allForbidden;
+};
+
+TEST(GroupTest, aGroupIsForbiddenOnlyWhileNoMemberMayGo)
+{
+    const ForbiddenCase cases[] = {
+        {"both forbidden", true, true, 0, true},
+        {"a removable second member", true, false, 0, false},
+        {"a removable first member", false, true, 0, false},
+        {"second in an older music library", true, true, DQNodeTypeITunesLibrary, false},
+        {"second in an older photo library", true, true, DQNodeTypeIPhotoLibrary, false},
+        {"second in a newer photo library", true, true, DQNodeTypeNewerIPhotoLibrary, false},
+        {"second in the current music library", true, true, DQNodeTypeCurrentITunesLibrary, true},
+        {"second in the current photo library", true, true, DQNodeTypeCurrentIPhotoLibrary, true},
+        {"second in a newer music library", true, true, DQNodeTypeNewerITunesLibrary, true},
+    };
+    for (const ForbiddenCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto first = makeFile(QStringLiteral("/a/x"));
+        first->setRemoveForbidden(c.firstForbidden);
+        const auto second = makeFile(QStringLiteral("/Lib/b/x"));
+        second->setRemoveForbidden(c.secondForbidden);
+        if (c.secondLibraryType != 0) {
+            const auto library = DQFolder::create(QStringLiteral("/Lib"), QString(), 0);
+            library->setType(c.secondLibraryType);
+            second->setRootFolder(library);
+        }
+        const auto group = DQGroup::create(first);
+        group->addFile(second);
+        EXPECT_EQ(group->allFilesForbidden(), c.allForbidden);
+    }
+}
+
+TEST(GroupTest, existentChildrenLeaveOutFilesThatVanished)
+{
+    const auto group = groupOf({QStringLiteral("/a/x"), QStringLiteral("/b/x"), QStringLiteral("/c/x")});
+    group->children().at(1)->setWasRemovedOutside(true);
+    const auto existent = group->existentChildren();
+    ASSERT_EQ(existent.size(), 2u);
+    EXPECT_EQ(existent.at(0)->path(), QStringLiteral("/a/x"));
+    EXPECT_EQ(existent.at(1)->path(), QStringLiteral("/c/x"));
+}
+
+TEST(GroupTest, aReleasedGroupLetsGoOfItsMembers)
+{
+    const auto member = makeFile(QStringLiteral("/a/x"));
+    const auto moved = makeFile(QStringLiteral("/b/x"));
+    auto group = DQGroup::create(member);
+    group->addFile(moved);
+    const auto other = DQGroup::create(moved); // the walk never does this; the link must still follow
+    group.reset();
+    EXPECT_EQ(member->parentGroup(), nullptr);
+    EXPECT_EQ(moved->parentGroup(), other);
+}
+
+} // namespace

@@ -1,0 +1,200 @@
+#include "engine/DQFolder.h"
+#include "engine/DQSignature.h"
+#include "platform/DQMainThread.h"
+#include "support/TestSupport.h"
+
+#include <QObject>
+
+#include <atomic>
+#include <future>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
+#include <type_traits>
+#include <vector>
+
+namespace {
+
+// A guard against accidental growth: a scan holds a node per file, a million of them at once.
+// Grow the bound only for a field every scanned file needs.
+constexpr size_t kScannedFileSizeBound = 192;
+static_assert(sizeof(DQFile) <= kScannedFileSizeBound, "a scanned file must stay small");
+static_assert(!std::is_copy_constructible_v<DQNode> && !std::is_copy_assignable_v<DQNode>,
+              "nodes are identity objects: share the pointer");
+
+struct Notice
+{
+    DQChangePhase phase;
+    QString key;
+    bool onMainThread;
+    quint64 sizeSeen;
+};
+
+// Runs work on a worker thread and serves the main thread until it is done, as a view would.
+void runOnWorkerServingMainThread(const std::function<void()> &work)
+{
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        work();
+        done = true;
+    });
+    EXPECT_TRUE(dqtest::spinUntil([&] { return done.load(); }));
+    worker.join();
+}
+
+TEST(DQNodeTest, scannedNodesAreSharedNotCopied)
+{
+    const std::shared_ptr<DQFile> file = DQFile::create(QStringLiteral("/data/a.txt"), QString(), 10);
+    EXPECT_EQ(file->shared_from_this().get(), file.get());
+    EXPECT_LE(sizeof(DQFile), kScannedFileSizeBound);
+}
+
+TEST(DQNodeTest, aScannedFileHasNoNameAndShowsItsPath)
+{
+    const auto file = DQFile::create(QStringLiteral("/data/a b.txt"), QString(), 10, 4096);
+    EXPECT_TRUE(file->previewItemTitle().isNull());
+    EXPECT_EQ(file->previewItemURL(), QUrl::fromLocalFile(QStringLiteral("/data/a b.txt")));
+    EXPECT_EQ(file->description(), QStringLiteral("/data/a b.txt"));
+    EXPECT_EQ(file->iconSource().path, QStringLiteral("/data/a b.txt"));
+    EXPECT_TRUE(file->iconSource().imageName.isEmpty());
+    EXPECT_EQ(file->size(), 10u);
+    EXPECT_EQ(file->sizeOnDisk(), 4096u);
+
+    file->setName(QStringLiteral("Shown"));
+    EXPECT_EQ(file->previewItemTitle(), QStringLiteral("Shown"));
+
+    const auto nameless = DQFile::create(QString(), QString(), 0);
+    EXPECT_TRUE(nameless->previewItemURL().isEmpty());
+    EXPECT_TRUE(nameless->iconSource().path.isEmpty());
+}
+
+TEST(DQNodeTest, theInodeNumberIsTheInodeOfTheIdentity)
+{
+    const auto file = DQFile::create(QStringLiteral("/data/a"), QString(), 1);
+    EXPECT_FALSE(file->fileIdentity().isValid());
+    file->setFileIdentity({7, 42});
+    EXPECT_EQ(file->inodeNumber(), 42u);
+    EXPECT_EQ(file->fileIdentity(), (DQFileIdentity{7, 42}));
+    EXPECT_NE(file->fileIdentity(), (DQFileIdentity{8, 42})); // same inode on another device
+}
+
+TEST(DQNodeTest, sizeChangesFromAWorkerArriveOnTheMainThreadWhileTheWorkerWaits)
+{
+    const auto file = DQFile::create(QStringLiteral("/data/a"), QString(), 10);
+    QObject context;
+    std::mutex mutex;
+    std::vector<Notice> notices;
+    std::atomic<bool> setterReturned{false};
+    bool workerWaited = true;
+    file->addObserver(QStringLiteral("size"), &context, [&](DQChangePhase phase, const QString &key) {
+        std::lock_guard lock(mutex);
+        notices.push_back({phase, key, DQMainThread::isMainThread(), file->size()});
+        workerWaited = workerWaited && !setterReturned.load();
+    });
+
+    runOnWorkerServingMainThread([&] {
+        file->setSize(25);
+        setterReturned = true;
+    });
+
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_EQ(notices[0].phase, DQChangePhase::WillChange);
+    EXPECT_EQ(notices[0].sizeSeen, 10u); // before the store
+    EXPECT_EQ(notices[1].phase, DQChangePhase::DidChange);
+    EXPECT_EQ(notices[1].sizeSeen, 25u); // after it
+    for (const Notice &notice : notices) {
+        EXPECT_EQ(notice.key, QStringLiteral("size"));
+        EXPECT_TRUE(notice.onMainThread);
+    }
+    EXPECT_TRUE(workerWaited);
+}
+
+TEST(DQNodeTest, anUnobservedNodeChangedFromAWorkerNeverWaitsForTheMainThread)
+{
+    const auto folder = DQFolder::create(QStringLiteral("/data"), QString(), 0);
+    const auto file = DQFile::create(QStringLiteral("/data/a"), QString(), 10);
+    // The main thread does not serve its queue here: a hop would block the worker for good.
+    auto work = std::async(std::launch::async, [&] {
+        folder->addChildFile(file);
+        file->setNeedToRemove(true);
+        file->setWasRemoved(true);
+        folder->setSize(99);
+    });
+    ASSERT_EQ(work.wait_for(std::chrono::seconds(30)), std::future_status::ready);
+    EXPECT_EQ(folder->size(), 99u);
+    EXPECT_TRUE(file->needToRemove());
+    EXPECT_TRUE(file->wasRemoved());
+}
+
+TEST(DQNodeTest, removingAChildStepsTheCountOnlyForAMember)
+{
+    const auto folder = DQFolder::create(QStringLiteral("/data"), QString(), 0);
+    const auto a = DQFile::create(QStringLiteral("/data/a"), QString(), 1);
+    const auto b = DQFile::create(QStringLiteral("/data/b"), QString(), 1);
+    const auto stranger = DQFile::create(QStringLiteral("/elsewhere/c"), QString(), 1);
+    folder->addChild(a);
+    folder->addChild(b);
+    EXPECT_EQ(folder->childrenCount(), 2u);
+
+    folder->removeChild(stranger.get());
+    EXPECT_EQ(folder->childrenCount(), 2u);
+
+    folder->removeChild(a.get());
+    EXPECT_EQ(folder->childrenCount(), 1u);
+    ASSERT_EQ(folder->children().size(), 1u);
+    EXPECT_EQ(folder->children().front(), b);
+    EXPECT_EQ(folder->childrenSnapshot(), folder->children());
+    EXPECT_TRUE(a->children().empty()); // a file has no list of its own
+}
+
+TEST(DQNodeTest, theSignatureIsKeptUntilReleased)
+{
+    dqtest::TempTree tree;
+    const QString path = tree.write(QStringLiteral("a.bin"), QByteArray(100, 'x'));
+    const auto file = DQFile::create(path, QString(), 100);
+
+    const std::shared_ptr<const DQSignature> first = file->signature();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->length(), 100u);
+    EXPECT_EQ(file->signature(), first);
+
+    file->releaseSignature();
+    const std::shared_ptr<const DQSignature> second = file->signature();
+    EXPECT_NE(second, first);
+    EXPECT_TRUE(second->isEqualTo(*first));
+
+    // A group takes over a member's signature.
+    const auto other = DQFile::create(QStringLiteral("/data/b"), QString(), 100);
+    other->setSignature(second);
+    EXPECT_EQ(other->signature(), second);
+}
+
+TEST(DQNodeTest, aVeryDeepTreeIsFlaggedAndReleasedWithoutOneCallPerLevel)
+{
+    // Deep enough that one stack frame per level would overflow the thread's stack.
+    constexpr int kDepth = 100000;
+    auto top = DQFolder::create(QStringLiteral("/deep"), QString(), 0);
+    std::weak_ptr<DQFolder> deepest;
+    {
+        std::shared_ptr<DQFolder> parent = top;
+        for (int level = 0; level < kDepth; ++level) {
+            auto child = DQFolder::create(QStringLiteral("/deep/d"), QString(), 0);
+            parent->addChildFile(child);
+            parent = std::move(child);
+        }
+        deepest = parent;
+    }
+    top->setIgnore(true);
+    top->setRemoveForbidden(true);
+    const std::shared_ptr<DQFolder> bottom = deepest.lock();
+    ASSERT_TRUE(bottom);
+    EXPECT_TRUE(bottom->ignore());
+    EXPECT_TRUE(bottom->removeForbidden());
+
+    std::weak_ptr<DQFolder> watched = top;
+    top.reset();
+    EXPECT_TRUE(watched.expired());
+    EXPECT_FALSE(bottom->parentFolder()); // its folder went with the tree
+}
+
+} // namespace
