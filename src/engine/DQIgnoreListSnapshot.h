@@ -1,0 +1,89 @@
+#pragma once
+
+#include "engine/DQScanForbiddenReason.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+// The exclusion rules of one scan, frozen when the scan is prepared.
+//
+// The user may edit the lists in the preferences window while a scan walks, and a stopped scan may
+// still be winding down when the next one starts; each scan therefore asks its own snapshot, never
+// the live lists, so nothing the main thread does can change what a running walk sees. A snapshot
+// never changes after it is built and may be asked from any thread.
+class DQIgnoreListSnapshot
+{
+public:
+    // Everything a snapshot is built from, copied out of DQIgnoreList under its lock.
+    struct Sources
+    {
+        QVariantList excludePathsList;        // "Directories" path records
+        QVariantList excludeFilesList;        // "FilePathes" path records
+        QVariantList excludeExtentionsGroups; // "ExtentionsGroups" records
+        QStringList systemPaths;              // from a volume's root, or beginning with "~"
+        QStringList fileNames;
+        QStringList bundleFiles;
+        QStringList unremovableExtentions;
+        QStringList unremovableFolders; // "~" already replaced
+        QString regexPattern;           // empty: no expression rule
+        QString userLibraryPathLowercase;
+        // The mount point holding a path; system locations are repeated under it.
+        std::function<QString(const QString &path)> volumePathForPath;
+    };
+
+    // Copies the enabled entries of the lists, then adds the system locations and user-excluded
+    // folders that concern each root (a root holding them, or lying inside them).
+    DQIgnoreListSnapshot(const Sources &sources, const QStringList &rootPaths);
+    ~DQIgnoreListSnapshot();
+
+    DQIgnoreListSnapshot(const DQIgnoreListSnapshot &) = delete;
+    DQIgnoreListSnapshot &operator=(const DQIgnoreListSnapshot &) = delete;
+
+    // Whether the walk must skip the path, and why. rootType is the node type of the folder holding
+    // the path (0 for a scan root); ignoreLibrary passes over the exclusion of the user's Library
+    // folder (a root that the scan added on purpose below it).
+    DQScanForbiddenReason isPathForbiddenToScan(const QString &path, int rootType, bool ignoreLibrary) const;
+
+    // Whether the folder shows as one item (packages, applications, folders marked by a bundle
+    // file). The folder's node type goes to *type when it is given.
+    bool isPathContentHidden(const QString &path, int *type = nullptr) const;
+
+    // Whether a folder keeps its content: its extension is one of the unremovable extensions.
+    bool isPathContentForbiddenToRemove(const QString &path) const;
+    // Whether the folder itself may never be removed (exact path).
+    bool isFolderForbiddenToRemove(const QString &path) const;
+
+    bool hasAdditionalRegex() const;
+
+    // The prepared lists, for the log and for tests.
+    const QStringList &currentPathsToExclude() const { return m_currentPathsToExclude; }
+    const QStringList &currentExtentionsToExclude() const { return m_currentExtentionsToExclude; }
+    const QStringList &currentFilesToExclude() const { return m_currentFilesToExclude; }
+    // Positions in currentPathsToExclude() that hold system locations.
+    const QList<qsizetype> &currentSystemPathsIndices() const { return m_currentSystemPathsIndices; }
+    QString description() const;
+
+private:
+    struct Expression;
+
+    void addExcludePathWithRoot(const QString &rootPath, const Sources &sources);
+    void appendPathToExclude(const QString &lowerCasePath, bool isSystemPath);
+    bool matchesAdditionalRegex(const QString &lowerCasePath) const;
+
+    QStringList m_currentPathsToExclude;
+    QList<qsizetype> m_currentSystemPathsIndices;
+    QStringList m_currentExtentionsToExclude;
+    QStringList m_currentFilesToExclude;
+    QStringList m_bundleFiles;
+    QStringList m_unremovableExtentions;
+    QStringList m_unremovableFolders;
+    QString m_userLibraryPathLowercase;
+    std::unique_ptr<const Expression> m_expression; // null: no expression rule for this scan
+    mutable std::atomic<bool> m_timeOutLogged{false};
+};
