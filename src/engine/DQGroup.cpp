@@ -88,8 +88,11 @@ void DQGroup::takeOut(const std::shared_ptr<DQFile> &member, bool silently)
     // Stepping the counters for a file that is not a member would leave them wrong for good.
     if (!file || !isMember(*file))
         return;
-    if (file->needToRemove())
+    if (file->needToRemove()) {
         decFilesToRemoveCount();
+        // The working copy follows, or the next manifest would publish the departed mark again.
+        decSilentFilesToRemoveCount();
+    }
     changeTotalSize(file->sizeOnDisk(), true);
     if (silently) {
         t_groupCountingSilently = this;

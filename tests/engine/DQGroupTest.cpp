@@ -171,6 +171,22 @@ TEST(GroupTest, manifestOnTheMainThreadPublishesAtOnce)
     EXPECT_EQ(group->filesToRemoveCount(), 2);
 }
 
+TEST(GroupTest, aMarkedMemberTakenOutLeavesNoStaleMarkForTheNextManifest)
+{
+    const auto group = groupOf({QStringLiteral("/a/x"), QStringLiteral("/b/x"), QStringLiteral("/c/x")});
+    const auto marked = group->children().at(1);
+    marked->setNeedToRemove(true);
+    group->incSilentFilesToRemoveCount();
+    group->manifest();
+    ASSERT_EQ(group->filesToRemoveCount(), 1);
+
+    group->removeFileSilently(marked);
+    EXPECT_EQ(group->filesToRemoveCount(), 0);
+    group->manifest();
+    EXPECT_EQ(group->filesToRemoveCount(), 0);
+    EXPECT_EQ(group->silentFilesToRemoveCount(), 0);
+}
+
 TEST(GroupTest, manifestFromABackgroundThreadArrivesLaterOnTheMainThread)
 {
     const auto group = groupOf({QStringLiteral("/a/x"), QStringLiteral("/b/x"), QStringLiteral("/c/x")});
