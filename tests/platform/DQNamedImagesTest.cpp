@@ -24,3 +24,13 @@ TEST(NamedImages, aMissingImageGivesNothing)
     EXPECT_TRUE(DQNamedImages::pixmap(QStringLiteral("NoSuchImage")).isNull());
     EXPECT_TRUE(DQNamedImages::naturalSize(QStringLiteral("NoSuchImage")).isEmpty());
 }
+
+TEST(NamedImages, iconsRenderAtTheScreensRatioWithoutDoubleScaling)
+{
+    const QIcon icon = DQNamedImages::icon(QStringLiteral("LimeDot"));
+    const QPixmap at2x = icon.pixmap(QSize(10, 10), 2.0);
+    EXPECT_EQ(at2x.size(), QSize(20, 20));
+    EXPECT_DOUBLE_EQ(at2x.devicePixelRatio(), 2.0);
+    const QPixmap at1x = icon.pixmap(QSize(16, 16), 1.0);
+    EXPECT_EQ(at1x.size(), QSize(16, 16));
+}

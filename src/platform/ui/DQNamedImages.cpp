@@ -65,7 +65,7 @@ public:
     void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode, QIcon::State state) override
     {
         const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        const QPixmap pm = scaledPixmap(rect.size(), mode, state, ratio);
+        const QPixmap pm = scaledPixmap(rect.size() * ratio, mode, state, ratio);
         painter->drawPixmap(rect, pm);
     }
 
@@ -74,9 +74,11 @@ public:
         return scaledPixmap(size, mode, state, 1.0);
     }
 
+    // Qt hands the size in device pixels (QIcon::pixmap(size, ratio) asks for size * ratio).
     QPixmap scaledPixmap(const QSize &size, QIcon::Mode mode, QIcon::State, qreal scale) override
     {
-        QPixmap pm = DQNamedImages::pixmap(m_name, size, scale);
+        const qreal ratio = scale > 0 ? scale : 1.0;
+        QPixmap pm = DQNamedImages::pixmap(m_name, (QSizeF(size) / ratio).toSize(), ratio);
         if (mode == QIcon::Disabled && !pm.isNull()) {
             QPixmap faded(pm.size());
             faded.setDevicePixelRatio(pm.devicePixelRatio());
