@@ -11,6 +11,8 @@
 #include "platform/DQUserDefaults.h"
 
 #include <QFile>
+#include <QHash>
+#include <QReadWriteLock>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
@@ -229,7 +231,29 @@ QString DQNodeTypeGenerator::maxiTunesTested() const
 
 DQNodeType DQNodeTypeGenerator::nodeTypeOfFile(const QString &path) const
 {
+    // A file's type depends on its extension alone, and a scan asks for the same few extensions
+    // hundreds of thousands of times (an unknown type is asked again on every request), so the
+    // answers are kept per extension, exactly as spelled: the expression rules are case-sensitive.
     const QString extension = DQPath::pathExtension(path);
+    static QReadWriteLock lock;
+    static QHash<QString, DQNodeType> byExtension;
+    {
+        QReadLocker reading(&lock);
+        const auto it = byExtension.constFind(extension);
+        if (it != byExtension.constEnd())
+            return *it;
+    }
+    const DQNodeType type = nodeTypeOfExtension(extension);
+    QWriteLocker writing(&lock);
+    // Bounded: a tree of made-up extensions must not grow the table without end.
+    if (byExtension.size() >= 4096)
+        byExtension.clear();
+    byExtension.insert(extension, type);
+    return type;
+}
+
+DQNodeType DQNodeTypeGenerator::nodeTypeOfExtension(const QString &extension)
+{
     const QString t = DQTypeIdentifiers::preferredIdentifierForExtension(extension);
 
     if (conformsToAny(t, {"public.text", "com.adobe.pdf", "public.composite-content", "public.presentation",

@@ -35,6 +35,8 @@ public:
     QString maxiTunesTested() const;
 
     DQNodeType nodeTypeOfFile(const QString &path) const;
+    // The file classification proper, for one extension (uncached).
+    static DQNodeType nodeTypeOfExtension(const QString &extension);
     DQNodeType nodeTypeOfFolder(const QString &path);
 
     static constexpr bool isFolderType(int code) { return code > DQNodeTypeArchive; }

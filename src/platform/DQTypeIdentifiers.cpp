@@ -503,6 +503,10 @@ bool DQTypeIdentifiers::conformsTo(const QString &identifier, const QString &par
         return true;
     if (identifier.isEmpty() || parent.isEmpty())
         return false;
+    // Dynamic identifiers conform to nothing but themselves; answer without building anything,
+    // since node typing asks about them for every file of an unknown extension.
+    if (identifier.startsWith(kDynamicPrefix, Qt::CaseInsensitive))
+        return false;
     return ancestorsOf(identifier).contains(parent.toLower());
 }
 
