@@ -1,0 +1,32 @@
+#include "scan-window/DQRectString.h"
+
+#include <QList>
+#include <QRegularExpression>
+
+namespace {
+
+QString number(qreal value)
+{
+    // %g keeps 1100 as "1100" and 10.5 as "10.5", the way the stored values always looked.
+    return QString::number(value, 'g', 12);
+}
+
+} // namespace
+
+QString DQRectString::toString(const QRectF &rect)
+{
+    return QStringLiteral("{{%1, %2}, {%3, %4}}")
+        .arg(number(rect.x()), number(rect.y()), number(rect.width()), number(rect.height()));
+}
+
+QRectF DQRectString::fromString(const QString &text)
+{
+    static const QRegularExpression numberPattern(QStringLiteral("[-+]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][-+]?\\d+)?"));
+    QList<qreal> values;
+    auto it = numberPattern.globalMatch(text);
+    while (it.hasNext() && values.size() < 4)
+        values.append(it.next().captured().toDouble());
+    while (values.size() < 4)
+        values.append(0);
+    return QRectF(values[0], values[1], values[2], values[3]);
+}
