@@ -1,19 +1,23 @@
 #include "engine/DQSignature.h"
 
+#include "engine/DQContentDigest.h"
 #include "engine/DQNodeType.h"
 #include "engine/DQRegularFile.h"
 #include "platform/DQTypeIdentifiers.h"
 
-#include <QCryptographicHash>
-
 #include <algorithm>
 #include <cstring>
 
-static_assert(DQSignature::digestLength == 32, "a SHA-256 digest holds 32 bytes");
+static_assert(DQSignature::digestLength == DQContentDigest::length, "signatures hold DQContentDigest digests");
 
 DQSignature::DQSignature(const QString &filePath, quint64 size, int nodeType, const QString &uti,
                          const StopCheck &shouldStop)
-    : m_type(getSignatureType(uti, size, nodeType)), m_nodePath(filePath), m_nodeSize(size)
+    : DQSignature(filePath, size, nodeType, uti, Form::Bytes, shouldStop)
+{}
+
+DQSignature::DQSignature(const QString &filePath, quint64 size, int nodeType, const QString &uti, Form form,
+                         const StopCheck &shouldStop)
+    : m_type(getSignatureType(uti, size, nodeType)), m_nodePath(filePath), m_nodeSize(size), m_form(form)
 {
     calculateSignature(shouldStop);
 }
@@ -72,7 +76,7 @@ QByteArray DQSignature::computeFileSignature(const DQRegularFile &file, quint64 
     const bool whole = count == 0 || __builtin_mul_overflow(quint64(count), sampleBytes, &samplesTotal) ||
                        __builtin_add_overflow(samplesTotal, headLength, &withHead) || withHead > size;
     if (whole) {
-        if (size >= samplingThreshold) {
+        if (size >= samplingThreshold || m_form == Form::Digest) {
             // Every byte takes part, but holding them would cost the file's size in memory.
             QByteArray digest = digestOf(file, size, shouldStop);
             m_digest = !digest.isEmpty();
@@ -95,12 +99,16 @@ QByteArray DQSignature::computeFileSignature(const DQRegularFile &file, quint64 
         if (!file.readAt(headLength + k * step, out, sampleBytes))
             return {};
     }
+    if (m_form == Form::Digest) {
+        m_digest = true;
+        return DQContentDigest::digest(bytes.constData(), size_t(bytes.size()));
+    }
     return bytes;
 }
 
 QByteArray DQSignature::digestOf(const DQRegularFile &file, quint64 size, const StopCheck &shouldStop) const
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    DQContentDigest hash;
     char *buffer = DQRegularFile::threadChunkBuffer(0);
     for (quint64 offset = 0; offset < size;) {
         if (shouldStop && shouldStop())
@@ -108,18 +116,26 @@ QByteArray DQSignature::digestOf(const DQRegularFile &file, quint64 size, const 
         const quint64 chunk = std::min(DQRegularFile::chunkLength, size - offset);
         if (!file.readAt(offset, buffer, chunk))
             return {};
-        hash.addData(QByteArrayView(buffer, static_cast<qsizetype>(chunk)));
+        hash.addData(buffer, size_t(chunk));
         offset += chunk;
     }
     return hash.result();
 }
 
+QByteArray DQSignature::digest() const
+{
+    if (m_bytes.isEmpty() || m_digest)
+        return m_bytes;
+    return DQContentDigest::digest(m_bytes.constData(), size_t(m_bytes.size()));
+}
+
 bool DQSignature::isEqualTo(const DQSignature &other) const
 {
-    if (m_bytes.isEmpty() || other.m_bytes.size() != m_bytes.size() || other.m_bytes.isEmpty())
+    if (m_bytes.isEmpty() || other.m_bytes.isEmpty() || m_type != other.m_type)
         return false;
-    // A digest and raw bytes of the same length say nothing about each other.
+    // Bytes against a digest: the digest of those bytes says whether they are the same bytes.
     if (m_digest != other.m_digest)
-        return false;
-    return std::memcmp(m_bytes.constData(), other.m_bytes.constData(), static_cast<size_t>(m_bytes.size())) == 0;
+        return digest() == other.digest();
+    return m_bytes.size() == other.m_bytes.size() &&
+           std::memcmp(m_bytes.constData(), other.m_bytes.constData(), static_cast<size_t>(m_bytes.size())) == 0;
 }

@@ -8,10 +8,9 @@
 
 class DQRegularFile;
 
-// Which bytes a signature holds.
+// Which bytes a signature is made of.
 enum DQSignatureType : int {
-    // Every byte of the file takes part: the bytes themselves for a file below samplingThreshold,
-    // a digest of all of them for a larger one (text documents of any size get this kind).
+    // Every byte of the file takes part (text documents of any size get this kind).
     DQSignatureTypeWholeFile = 0,
     // The first headLength bytes, then sampleCount samples of sampleLength bytes spread evenly.
     DQSignatureTypeSampled = 1,
@@ -24,8 +23,14 @@ enum DQSignatureType : int {
 // duplicates by themselves (the samples miss most of a large file); DQContentComparison confirms
 // every byte before a pair counts.
 //
-// Made once, on the scan's worker thread, when a node first asks; immutable afterwards. A file
-// that cannot be read, is not a regular file, or holds fewer bytes than recorded (it shrank or
+// A signature comes in one of two forms. The bytes form holds the bytes read (a digest of them
+// when they are samplingThreshold or more). The digest form holds only a short digest
+// (DQContentDigest) of exactly the same bytes, whatever their number: a scan keeps a signature on
+// every file it is comparing and on every group it found, and tens of thousands of them must cost
+// little memory. Signatures of either form compare with each other by that digest.
+//
+// Made once, on the scan's threads, when a node first asks; immutable afterwards. A file that
+// cannot be read, is not a regular file, or holds fewer bytes than recorded (it shrank or
 // vanished) gets an empty signature, which equals nothing. A file that grew is read as if it
 // still had its recorded size.
 class DQSignature
@@ -33,14 +38,16 @@ class DQSignature
 public:
     using StopCheck = std::function<bool()>;
 
+    enum class Form { Bytes, Digest };
+
     // Files of this size or more are sampled; whole-file kinds of this size or more hold a digest
-    // of all bytes instead of the bytes, so a text document of gigabytes costs 32 bytes of memory.
+    // of all bytes even in the bytes form, so a text document of gigabytes costs a few bytes.
     static constexpr quint64 samplingThreshold = 500000;
     static constexpr quint64 headLength = 10000;
     static constexpr quint32 sampleCount = 32;
     static constexpr quint64 sampleLength = 300;
-    // Length of a digest signature (SHA-256).
-    static constexpr quint64 digestLength = 32;
+    // Length of a digest (DQContentDigest).
+    static constexpr quint64 digestLength = 16;
     // The file an application is compared by, relative to its folder.
     static QString applicationInfoFile() { return QStringLiteral("Contents/Info.plist"); }
 
@@ -48,12 +55,15 @@ public:
     // whose reading was stopped is empty.
     DQSignature(const QString &filePath, quint64 size, int nodeType, const QString &uti,
                 const StopCheck &shouldStop = {});
+    DQSignature(const QString &filePath, quint64 size, int nodeType, const QString &uti, Form form,
+                const StopCheck &shouldStop = {});
 
     // The kind for a node: applications by their information file, text documents whole, files of
     // samplingThreshold bytes or more sampled, the rest whole.
     static int getSignatureType(const QString &uti, quint64 size, int nodeType);
 
-    // False when this signature is empty, or the other differs in length, form or any byte.
+    // False when either signature is empty, or they are of different kinds, or their bytes (or,
+    // when either holds a digest, their digests) differ.
     bool isEqualTo(const DQSignature &other) const;
 
     int type() const { return m_type; }
@@ -63,8 +73,10 @@ public:
     const QByteArray &bytes() const { return m_bytes; }
     // 0 means no usable signature.
     quint64 length() const { return static_cast<quint64>(m_bytes.size()); }
-    // The bytes are a digest of every byte rather than the bytes themselves.
+    // The bytes are a digest of the bytes read rather than the bytes themselves.
     bool holdsDigest() const { return m_digest; }
+    // The digest of the bytes read, whichever form holds them; empty for an empty signature.
+    QByteArray digest() const;
 
     // The file whose bytes were read and how many of them: the node's path and recorded size, or
     // for an application its information file and the size that file had when it was read.
@@ -85,4 +97,5 @@ private:
     quint64 m_contentSize = 0;
     QByteArray m_bytes;
     bool m_digest = false;
+    Form m_form = Form::Bytes;
 };

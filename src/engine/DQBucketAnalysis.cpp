@@ -1,0 +1,286 @@
+#include "engine/DQBucketAnalysis.h"
+
+#include "engine/DQContentDigest.h"
+#include "engine/DQFile.h"
+#include "engine/DQFolder.h"
+#include "engine/DQGroup.h"
+#include "engine/DQNodeType.h"
+#include "engine/DQReadingPool.h"
+#include "engine/DQRegularFile.h"
+#include "engine/DQSignature.h"
+#include "platform/DQPath.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace {
+
+// A hash of the first bytes of the file; no value when they cannot be read (the file is then
+// never a copy of anything: its signature would be empty too).
+std::optional<quint64> prefixHash(const DQFile &file)
+{
+    DQRegularFile reader;
+    if (!reader.open(file.path()))
+        return std::nullopt;
+    char buffer[DQBucketAnalysis::prefixLength];
+    const quint64 length = std::min(file.size(), DQBucketAnalysis::prefixLength);
+    if (!reader.readAt(0, buffer, length))
+        return std::nullopt;
+    return DQContentDigest::hash64(buffer, length);
+}
+
+quint64 combine(quint64 seed, quint64 value)
+{
+    return seed ^ (value + 0x9E3779B97F4A7C15ULL + (seed << 6) + (seed >> 2));
+}
+
+} // namespace
+
+DQBucketAnalysis::Members DQBucketAnalysis::seedOrder(Members bucket)
+{
+    Members folders;
+    Members others;
+    for (std::shared_ptr<DQFile> &member : bucket) {
+        const auto *folder = dynamic_cast<const DQFolder *>(member.get());
+        if (folder && folder->type() == DQNodeTypePlainFolder)
+            folders.push_back(std::move(member));
+        else
+            others.push_back(std::move(member));
+    }
+    if (folders.empty())
+        return others;
+    std::stable_sort(folders.begin(), folders.end(),
+                     [](const std::shared_ptr<DQFile> &a, const std::shared_ptr<DQFile> &b) {
+                         return a->path().size() < b->path().size();
+                     });
+    folders.insert(folders.end(), std::make_move_iterator(others.begin()), std::make_move_iterator(others.end()));
+    return folders;
+}
+
+DQBucketAnalysis::DQBucketAnalysis(Members members) : m_members(std::move(members))
+{
+    m_isFolder.reserve(m_members.size());
+    for (const std::shared_ptr<DQFile> &member : m_members)
+        m_isFolder.push_back(dynamic_cast<const DQFolder *>(member.get()) ? 1 : 0);
+}
+
+void DQBucketAnalysis::forEach(DQReadingPool *pool, const std::vector<size_t> &indexes,
+                               const std::function<void(size_t)> &fn)
+{
+    if (pool && indexes.size() >= parallelThreshold) {
+        pool->parallelFor(indexes.size(), [&indexes, &fn](size_t k) { fn(indexes[k]); });
+        return;
+    }
+    for (const size_t index : indexes)
+        fn(index);
+}
+
+void DQBucketAnalysis::analyse(DQReadingPool *pool, const StopCheck &shouldStop)
+{
+    const size_t count = m_members.size();
+    m_class.assign(count, noClass);
+    m_classMembers.clear();
+    m_answer.assign(count, Unknown);
+    m_deletable.assign(count, Unknown);
+    const auto stopped = [&shouldStop] { return shouldStop && shouldStop(); };
+
+    // Empty files are never copies; ignored ones take no part (and nothing un-ignores a file
+    // during a scan).
+    std::vector<size_t> candidates;
+    for (size_t i = 0; i < count; ++i) {
+        const DQFile &member = *m_members[i];
+        if (!isFolder(i) && member.size() > 0 && !member.ignore())
+            candidates.push_back(i);
+    }
+    if (candidates.size() < 2)
+        return;
+
+    // The type decides how a file is signed.
+    std::vector<int> types(count, DQNodeTypeUnknown);
+    for (const size_t i : candidates)
+        types[i] = m_members[i]->type();
+
+    // The signatures of the files that might have a copy, made and kept on their nodes in the
+    // digest form: they stay there until the seed loop is done with them, and on the groups.
+    std::vector<std::shared_ptr<const DQSignature>> &signatures = m_signatures;
+    signatures.assign(count, nullptr);
+    const auto sign = [&](size_t i) {
+        if (stopped())
+            return;
+        DQFile &member = *m_members[i];
+        const int type = types[i];
+        // The type identifier matters only to tell text documents, which are read whole.
+        const QString uti = type == DQNodeTypeDocument ? member.uti() : QString();
+        signatures[i] = std::make_shared<const DQSignature>(member.path(), member.size(), type, uti,
+                                                            DQSignature::Form::Digest, shouldStop);
+        member.setSignature(signatures[i]);
+    };
+
+    // 1. Most files of equal size differ within their first kilobytes. A small file is signed at
+    // once instead: reading it whole costs less than opening it a second time.
+    std::vector<quint64> prefixes(count, 0);
+    std::vector<size_t> meeting;
+    if (m_members[candidates.front()]->size() <= directlySignedLength) {
+        forEach(pool, candidates, sign);
+        meeting = candidates;
+    } else {
+        std::vector<std::optional<quint64>> read(count);
+        forEach(pool, candidates, [&](size_t i) {
+            if (!stopped())
+                read[i] = prefixHash(*m_members[i]);
+        });
+        if (stopped())
+            return;
+        std::unordered_map<quint64, int> prefixCounts;
+        for (const size_t i : candidates) {
+            if (read[i])
+                ++prefixCounts[*read[i]];
+        }
+        for (const size_t i : candidates) {
+            if (read[i] && prefixCounts[*read[i]] > 1) {
+                prefixes[i] = *read[i];
+                meeting.push_back(i);
+            }
+        }
+        // 2. Signatures for the files whose first kilobytes meet another's.
+        forEach(pool, meeting, sign);
+    }
+    if (stopped())
+        return;
+
+    std::unordered_map<quint64, int> classOfKey;
+    std::vector<int> provisional(count, noClass);
+    int classes = 0;
+    for (const size_t i : meeting) {
+        const std::shared_ptr<const DQSignature> &signature = signatures[i];
+        if (!signature || signature->length() == 0)
+            continue; // unreadable: equals nothing
+        const QByteArray digest = signature->digest();
+        quint64 key = combine(prefixes[i], quint64(signature->type()));
+        key = combine(key, DQContentDigest::hash64(digest.constData(), size_t(digest.size())));
+        const auto [found, added] = classOfKey.try_emplace(key, classes);
+        if (added)
+            ++classes;
+        provisional[i] = found->second;
+    }
+
+    // Hard links of one file: the full test answers yes for them without reading a byte.
+    std::unordered_map<DQFileIdentity, size_t> firstOfIdentity;
+    for (const size_t i : candidates) {
+        const DQFileIdentity identity = m_members[i]->fileIdentity();
+        if (!identity.isValid())
+            continue;
+        const auto [found, added] = firstOfIdentity.try_emplace(identity, i);
+        if (added)
+            continue;
+        int &first = provisional[found->second];
+        if (first == noClass)
+            first = classes++;
+        provisional[i] = first;
+    }
+
+    // Only classes of two or more members remain, numbered in seed order.
+    std::vector<int> sizes(size_t(classes), 0);
+    for (const int c : provisional) {
+        if (c != noClass)
+            ++sizes[size_t(c)];
+    }
+    std::vector<int> renumbered(size_t(classes), noClass);
+    for (size_t i = 0; i < count; ++i) {
+        const int c = provisional[i];
+        if (c == noClass || sizes[size_t(c)] < 2)
+            continue;
+        if (renumbered[size_t(c)] == noClass) {
+            renumbered[size_t(c)] = int(m_classMembers.size());
+            m_classMembers.emplace_back();
+        }
+        m_class[i] = renumbered[size_t(c)];
+        m_classMembers[size_t(m_class[i])].push_back(i);
+    }
+
+    // 3. The full test of each class's first member against each of the others, and whether the
+    // members may be removed, as the seed loop will ask.
+    std::vector<size_t> others;
+    std::vector<size_t> inClasses;
+    for (const std::vector<size_t> &members : m_classMembers) {
+        others.insert(others.end(), members.begin() + 1, members.end());
+        inClasses.insert(inClasses.end(), members.begin(), members.end());
+    }
+    forEach(pool, others, [&](size_t i) {
+        if (stopped())
+            return;
+        const size_t seed = m_classMembers[size_t(m_class[i])].front();
+        const bool copy = m_members[seed]->isDuplicateOf(*m_members[i]);
+        // A test cut short by a stop answers no without that being the pair's answer.
+        if (!stopped())
+            m_answer[i] = copy ? Yes : No;
+    });
+    m_emptyGroups.resize(m_classMembers.size());
+    for (std::shared_ptr<DQGroup> &group : m_emptyGroups)
+        group = DQGroup::create(nullptr);
+    forEach(pool, inClasses, [&](size_t i) {
+        if (stopped())
+            return;
+        DQFile &member = *m_members[i];
+        m_deletable[i] = pathIsDeletable(member.path()) ? Yes : No;
+        // What a group asks of a new member is made here, on this thread: here the memory the
+        // freed nodes of earlier buckets left behind is at hand.
+        (void)member.getBookMarkData();
+        if (types[i] != DQNodeTypeUnknown)
+            (void)member.uti();
+    });
+}
+
+std::optional<bool> DQBucketAnalysis::knownAnswer(size_t seed, size_t other) const
+{
+    if (m_class.empty())
+        return std::nullopt;
+    const int c = m_class[seed];
+    if (c == noClass || m_class[other] != c || m_classMembers[size_t(c)].front() != seed || m_answer[other] == Unknown)
+        return std::nullopt;
+    return m_answer[other] == Yes;
+}
+
+std::shared_ptr<DQGroup> DQBucketAnalysis::takeEmptyGroup(int contentClass)
+{
+    if (contentClass < 0 || size_t(contentClass) >= m_emptyGroups.size())
+        return nullptr;
+    return std::move(m_emptyGroups[size_t(contentClass)]);
+}
+
+std::shared_ptr<const DQSignature> DQBucketAnalysis::signatureOf(size_t index) const
+{
+    return index < m_signatures.size() ? m_signatures[index] : nullptr;
+}
+
+bool DQBucketAnalysis::isDeletable(size_t index) const
+{
+    if (index < m_deletable.size() && m_deletable[index] != Unknown)
+        return m_deletable[index] == Yes;
+    return pathIsDeletable(m_members[index]->path());
+}
+
+bool DQBucketAnalysis::pathIsDeletable(const QString &path)
+{
+    QString folder = DQPath::deletingLastPathComponent(path);
+    if (folder.isEmpty())
+        folder = QStringLiteral("/");
+    const QByteArray folderName = QFile::encodeName(folder);
+    if (::access(folderName.constData(), W_OK | X_OK) != 0)
+        return false;
+    struct stat folderStatus;
+    if (::stat(folderName.constData(), &folderStatus) != 0)
+        return false;
+    if (!(folderStatus.st_mode & S_ISVTX))
+        return true;
+    // In a sticky folder (such as /tmp) only the owner of the file or of the folder may remove it.
+    const uid_t user = ::geteuid();
+    if (user == 0 || folderStatus.st_uid == user)
+        return true;
+    struct stat fileStatus;
+    return ::lstat(QFile::encodeName(path).constData(), &fileStatus) == 0 && fileStatus.st_uid == user;
+}

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class DQFile;
+class DQGroup;
+class DQReadingPool;
+class DQSignature;
+
+// What can be learnt about the files of one size bucket before the scan driver's seed loop runs,
+// so that the loop itself reads almost nothing and the reading can go on in parallel, ahead of it.
+//
+// The members are split into content classes: two files whose content is equal always share a
+// class, so files of different classes (or without one) are never copies of each other. A class
+// is found cheaply: first a hash of each file's first few kilobytes, then, only for files whose
+// hashes meet, the content signature (small files are signed at once). The signatures are put on
+// the nodes and stay there, as the seed loop and the groups expect. Then, for every class, the full test (DQFile's
+// isDuplicateOf, which confirms every byte) is run between the class's first member, the seed the
+// loop will most likely use, and each other member. The loop asks knownAnswer() and falls back to
+// the full test for any pair it was not worked out for, so its outcome is exactly that of asking
+// every pair in order.
+//
+// Files that share a device and inode (hard links) always share a class: the full test answers yes
+// for them without reading, and so must the classes. Folders get no class: the loop compares them
+// as it always did.
+//
+// Made on the scan's worker thread, analysed on any thread (the reading pool), then read by the
+// worker only.
+class DQBucketAnalysis
+{
+public:
+    using Members = std::vector<std::shared_ptr<DQFile>>;
+    using StopCheck = std::function<bool()>;
+
+    static constexpr int noClass = -1;
+    // Bytes read from each file of a bucket to tell most of them apart.
+    static constexpr quint64 prefixLength = 4096;
+    // Files up to this size are signed at once, without looking at their first bytes first.
+    static constexpr quint64 directlySignedLength = 32 * 1024;
+    // Below this many reads of one kind in a bucket, they are not spread over the pool.
+    static constexpr size_t parallelThreshold = 64;
+
+    // The members in the order the seed loop visits them: plain folders first, a shorter path
+    // before a longer one (so an outer folder is tried before an inner one); then every other
+    // member in bucket order.
+    static Members seedOrder(Members bucket);
+
+    // members must already be in seed order.
+    explicit DQBucketAnalysis(Members members);
+
+    // Reads what the classes need. pool may be null (everything runs here). A stop leaves the
+    // answers that were not worked out unknown.
+    void analyse(DQReadingPool *pool, const StopCheck &shouldStop);
+
+    const Members &members() const { return m_members; }
+    bool isFolder(size_t index) const { return m_isFolder[index] != 0; }
+    // noClass when the member can equal no other member of the bucket (or was not analysed).
+    int contentClass(size_t index) const { return m_class.empty() ? noClass : m_class[index]; }
+    // The indexes of a class's members, in seed order.
+    const std::vector<size_t> &classMembers(int contentClass) const { return m_classMembers[size_t(contentClass)]; }
+    // members()[seed]->isDuplicateOf(*members()[other]), when it was worked out ahead.
+    std::optional<bool> knownAnswer(size_t seed, size_t other) const;
+    // Whether the member's path may be removed by this user, as the file system says now.
+    bool isDeletable(size_t index) const;
+    // The signature made for the member (digest form), if one was; a group takes it over.
+    std::shared_ptr<const DQSignature> signatureOf(size_t index) const;
+    // An empty group made ahead for a class (once; then none): groups are made on the scan's
+    // worker, whose share of memory would otherwise grow while the readers' shares, where the
+    // freed files of earlier buckets left room, stay unused.
+    std::shared_ptr<DQGroup> takeEmptyGroup(int contentClass);
+
+    // The file system's answer: the folder holding the path grants writing and searching, and a
+    // sticky folder also ownership (of the file or the folder), or the user is the super-user.
+    static bool pathIsDeletable(const QString &path);
+
+private:
+    enum Answer : std::int8_t { Unknown = -1, No = 0, Yes = 1 };
+
+    void forEach(DQReadingPool *pool, const std::vector<size_t> &indexes, const std::function<void(size_t)> &fn);
+
+    Members m_members;
+    std::vector<char> m_isFolder;
+    std::vector<int> m_class;
+    std::vector<std::vector<size_t>> m_classMembers;
+    std::vector<Answer> m_answer;    // of the member against its class's first member
+    std::vector<Answer> m_deletable; // worked out for members of a class
+    std::vector<std::shared_ptr<const DQSignature>> m_signatures;
+    std::vector<std::shared_ptr<DQGroup>> m_emptyGroups; // one per class
+};

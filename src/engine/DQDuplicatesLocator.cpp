@@ -1,0 +1,475 @@
+#include "engine/DQDuplicatesLocator.h"
+
+#include "engine/DQBucketAnalysis.h"
+#include "engine/DQDuplicatesController.h"
+#include "engine/DQFile.h"
+#include "engine/DQFolder.h"
+#include "engine/DQGroup.h"
+#include "engine/DQHomePaths.h"
+#include "engine/DQIgnoreList.h"
+#include "engine/DQNodeCache.h"
+#include "engine/DQNodeType.h"
+#include "engine/DQNodeTypeGenerator.h"
+#include "engine/DQReadingPool.h"
+#include "engine/DQScanLock.h"
+#include "engine/DQSignature.h"
+#include "engine/services/DQPreferences.h"
+#include "platform/DQBackground.h"
+#include "platform/DQLog.h"
+#include "platform/DQMainThread.h"
+#include "platform/DQNotificationCenter.h"
+#include "platform/DQUserAccount.h"
+#include "platform/DQUserDefaults.h"
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <deque>
+#include <thread>
+
+namespace {
+
+const QString progressKey = QStringLiteral("progress");
+
+// Without the "OverrideMinSize" setting every bucket from this size up is examined, and smaller
+// ones only until topFilesCount groups were found.
+constexpr quint64 automaticMinimumSize = 50000;
+// From this many buckets on, progress moves bucket by bucket; below, it jumps to 99 and 100.
+constexpr size_t stepwiseBucketCount = 31;
+// Share of the percentage that the buckets walk through, after the first 2.
+constexpr double bucketsShare = 93.0;
+// Buckets analysed ahead of the one being decided, per reader thread.
+constexpr size_t bucketsAheadPerThread = 8;
+// The walk leaves freed pages behind in the allocator's arenas of the threads that walked (the
+// listing buffers, the walk's own bookkeeping); they go back before the comparison grows the groups.
+void giveBackFreedMemory()
+{
+#ifdef __GLIBC__
+    ::malloc_trim(0);
+#endif
+}
+
+} // namespace
+
+QString DQDuplicatesLocator::scanStartedNotification()
+{
+    return QStringLiteral("com.orvane.dupliqa.scanStarted");
+}
+
+QString DQDuplicatesLocator::progressUpdatedNotification()
+{
+    return QStringLiteral("com.orvane.dupliqa.ProgressUpdated");
+}
+
+QString DQDuplicatesLocator::scanFinishedNotification()
+{
+    return QStringLiteral("com.orvane.dupliqa.scanFinished");
+}
+
+std::shared_ptr<DQDuplicatesLocator> DQDuplicatesLocator::create()
+{
+    return std::make_shared<DQDuplicatesLocator>(Passkey());
+}
+
+DQDuplicatesLocator::DQDuplicatesLocator(Passkey)
+    : m_showFilesWOPermissions(DQUserDefaults::standard().boolForKey(QStringLiteral("ShowFilesWithNoPermissions")))
+{}
+
+DQDuplicatesLocator::~DQDuplicatesLocator() = default;
+
+bool DQDuplicatesLocator::scanPaths(const QStringList &paths)
+{
+    if (paths.isEmpty())
+        return false;
+
+    // What the scan needs from the process environment and the settings is read here, on the main
+    // thread, so the worker never touches the environment while other threads may change it.
+    const QString processHome = DQUserAccount::processHomeDirectory();
+    (void)DQUserAccount::realHomeDirectory();
+    (void)DQHomePaths::isRunningSandboxed();
+    (void)DQUserDefaults::standard();
+    (void)DQPreferences::sharedInstance();
+    (void)DQIgnoreList::sharedIgnoreList();
+
+    // Scanning from now on, before the worker exists, so that a stop coming at once is not undone.
+    const quint64 generation = m_generation.fetch_add(1) + 1;
+    m_state.store(DQScanStateScanning);
+    std::shared_ptr<DQDuplicatesLocator> self = shared_from_this();
+    DQBackground::startDetachedThread(QStringLiteral("Dupliqa scan"), [self, paths, generation, processHome] {
+        self->asyncScanPaths(paths, generation, processHome);
+    });
+    return true;
+}
+
+void DQDuplicatesLocator::stopScan()
+{
+    // First the flag every check reads, then the walk's own flag; a worker that publishes its
+    // hierarchy after this looked for it reads the flag right after publishing.
+    const quint64 asked = m_generation.load();
+    quint64 stopped = m_stoppedGeneration.load();
+    while (stopped < asked && !m_stoppedGeneration.compare_exchange_weak(stopped, asked)) {
+    }
+    m_state.store(DQScanStateIdle);
+    if (const std::shared_ptr<DQFilesHierarchy> walking = hierarchy())
+        walking->setCanContinue(false);
+}
+
+void DQDuplicatesLocator::setState(int state)
+{
+    if (state == DQScanStateIdle)
+        stopScan();
+    else
+        m_state.store(state);
+}
+
+bool DQDuplicatesLocator::isRunning(quint64 generation) const
+{
+    return generation > m_stoppedGeneration.load();
+}
+
+bool DQDuplicatesLocator::isRunning() const
+{
+    return isRunning(m_activeGeneration.load());
+}
+
+bool DQDuplicatesLocator::stopSignaturesComparing() const
+{
+    return !isRunning();
+}
+
+void DQDuplicatesLocator::post(const QString &name, const QVariant &object)
+{
+    DQNotificationCenter::defaultCenter().post(name, static_cast<const void *>(this), object);
+}
+
+void DQDuplicatesLocator::asyncScanPaths(const QStringList &paths, quint64 generation, const QString &processHome)
+{
+    // Waits here while an older scan winds down.
+    std::unique_lock<std::mutex> scanLock = DQScanLock::acquire();
+    if (isRunning(generation)) {
+        m_activeGeneration.store(generation);
+        m_state.store(DQScanStateScanning);
+        std::shared_ptr<DQDuplicatesLocator> self = shared_from_this();
+        DQMainThread::runAsync([self] { self->post(scanStartedNotification()); });
+
+        DQNodeCache::sharedCache().resetCache();
+        setPaths(paths);
+        // One pool for walking and comparing: its threads reuse what the walk's nodes leave behind.
+        DQReadingPool pool(DQReadingPool::defaultThreadCount());
+        auto walk = std::make_shared<DQFilesHierarchy>(pathsToScan(), processHome);
+        walk->setWalkingPool(&pool);
+        walk->setNodeDelegate(this);
+        walk->setNotificationSender(static_cast<const void *>(this));
+        publishHierarchy(walk, generation);
+        walk->rescan();
+        walk->setWalkingPool(nullptr);
+        giveBackFreedMemory();
+
+        if (walk->canContinue())
+            DQLog::write(QStringLiteral("Hierarchy building complete"));
+        if (walk->canContinue() && isRunning(generation)) {
+            setDuplicatesController(std::make_shared<DQDuplicatesController>());
+            locateDuplicates(walk->filesGroupedBySize(), pool);
+            // After an error report the scan window has its own ending; the error may arrive there
+            // later than the end of the scan, so the scan says it itself.
+            if (isRunning(generation) && !walk->fatalErrorReported()) {
+                // When the application is quitting the main thread refuses: nothing is posted then.
+                DQMainThread::runSync([self] { self->finishScan(); });
+            }
+        }
+    }
+    if (m_generation.load() == generation)
+        m_state.store(DQScanStateIdle);
+}
+
+void DQDuplicatesLocator::publishHierarchy(const std::shared_ptr<DQFilesHierarchy> &walk, quint64 generation)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_hierarchy = walk;
+    }
+    if (!isRunning(generation))
+        walk->setCanContinue(false);
+}
+
+void DQDuplicatesLocator::setPaths(const QStringList &paths)
+{
+    QList<DQScanPath> roots;
+    roots.reserve(paths.size());
+    for (const QString &path : paths)
+        roots.append(DQScanPath::scanPath(path));
+    std::lock_guard lock(m_mutex);
+    m_pathsToScan = roots;
+}
+
+void DQDuplicatesLocator::finishScan()
+{
+    if (m_activeGeneration.load() == m_generation.load())
+        m_state.store(DQScanStateIdle);
+    post(scanFinishedNotification());
+}
+
+void DQDuplicatesLocator::updateProgress(double step, double delay)
+{
+    if (delay > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(delay));
+    const double before = m_progress.load();
+    // Never backwards and never past 100, whatever the step.
+    const double after = std::isfinite(step) ? std::clamp(before + step, before, 100.0) : before;
+    willChangeValueForKey(progressKey);
+    m_progress.store(after);
+    didChangeValueForKey(progressKey);
+    post(progressUpdatedNotification(), QVariant(after));
+}
+
+void DQDuplicatesLocator::locateDuplicatesInDictionary(DQFilesHierarchy::SizeBuckets &buckets)
+{
+    DQReadingPool pool(DQReadingPool::defaultThreadCount());
+    locateDuplicates(buckets, pool);
+}
+
+void DQDuplicatesLocator::locateDuplicates(DQFilesHierarchy::SizeBuckets &buckets, DQReadingPool &pool)
+{
+    const DQPreferences &preferences = DQPreferences::sharedInstance();
+    quint64 minimum = automaticMinimumSize;
+    quint64 quota = preferences.topFilesCount();
+    if (preferences.overrideMinSizeDefining()) {
+        minimum = preferences.minimumScanSize();
+        quota = 0;
+    }
+
+    std::vector<quint64> sizes;
+    sizes.reserve(buckets.size());
+    size_t useful = 0;
+    for (auto bucket = buckets.begin(); bucket != buckets.end();) {
+        if (bucket->second.size() < 2) {
+            bucket = buckets.erase(bucket);
+            continue;
+        }
+        sizes.push_back(bucket->first);
+        if (bucket->first >= minimum)
+            ++useful;
+        ++bucket;
+    }
+    std::sort(sizes.begin(), sizes.end(), std::greater<quint64>());
+    const size_t total = sizes.size();
+
+    m_progress.store(0);
+    // Every bucket takes a step, examined or not; with no useful bucket they share the steps.
+    const size_t stepping = useful > 0 ? useful : total;
+    m_progressDelta.store(stepping > 0 ? bucketsShare / double(stepping) : 0.0);
+    if (total >= stepwiseBucketCount)
+        updateProgress(2.0, 0);
+
+    DQLog::format(QStringLiteral("Total groups count = %lu. Useful groups count = %lu"), quint64(total),
+                  quint64(useful));
+    if (total != 0)
+        DQLog::format(QStringLiteral("Max size = %@"), sizes.front());
+
+    // The reading runs ahead on the pool, bucket by bucket; the decisions are taken here, in order.
+    const size_t ahead = bucketsAheadPerThread * std::max(1u, pool.threadCount());
+    const quint64 generation = m_activeGeneration.load();
+    const DQBucketAnalysis::StopCheck shouldStop = [this, generation] { return !isRunning(generation); };
+    struct Analysis
+    {
+        std::shared_ptr<DQBucketAnalysis> analysis;
+        DQReadingPool::TaskHandle task;
+    };
+    std::deque<Analysis> analyses;
+    size_t submitted = 0;
+    const auto examined = [&minimum, &quota](quint64 size) { return size >= minimum || quota != 0; };
+
+    for (size_t index = 0; index < total; ++index) {
+        for (; submitted < std::min(total, index + ahead); ++submitted) {
+            Analysis next;
+            const quint64 size = sizes[submitted];
+            if (examined(size)) {
+                // The bucket's members move into the analysis; the empty bucket goes once decided.
+                next.analysis =
+                    std::make_shared<DQBucketAnalysis>(DQBucketAnalysis::seedOrder(std::move(buckets[size])));
+                next.task = pool.submit(
+                    [analysis = next.analysis, &pool, shouldStop] { analysis->analyse(&pool, shouldStop); });
+            }
+            analyses.push_back(std::move(next));
+        }
+
+        const quint64 size = sizes[index];
+        Analysis current = std::move(analyses.front());
+        analyses.pop_front();
+        if (examined(size) && current.analysis) {
+            pool.wait(current.task);
+            const Groups groups = findDuplicates(*current.analysis);
+            if (!groups.isEmpty()) {
+                addDuplicateGroupsFromArray(groups);
+                if (quota != 0)
+                    quota -= std::min<quint64>(quota, quint64(groups.size()));
+            }
+        }
+        // Letting go of the bucket frees the nodes nothing else holds.
+        current = Analysis();
+        buckets.erase(size);
+        if (!isRunning())
+            return;
+        if (total >= stepwiseBucketCount && m_progress.load() < 99.0)
+            updateProgress(std::min(m_progressDelta.load(), 99.0 - m_progress.load()), 0);
+    }
+
+    if (total < stepwiseBucketCount) {
+        updateProgress(99.0, 0.012);
+        updateProgress(1.0, 0.5);
+    } else {
+        updateProgress(100.0 - m_progress.load(), 0);
+    }
+    if (const std::shared_ptr<DQDuplicatesController> store = duplicatesController())
+        DQLog::format(QStringLiteral("Total duplicates found size = %llu count = %lu"), store->size(),
+                      quint64(store->allFilesHashTable().size()));
+}
+
+DQDuplicatesLocator::Groups DQDuplicatesLocator::findDuplicatesInSizeGroup(const DQFilesHierarchy::Bucket &members)
+{
+    DQBucketAnalysis analysis(DQBucketAnalysis::seedOrder(members));
+    analysis.analyse(nullptr, [this] { return !isRunning(); });
+    return findDuplicates(analysis);
+}
+
+DQDuplicatesLocator::Groups DQDuplicatesLocator::findDuplicates(DQBucketAnalysis &analysis)
+{
+    Groups groups;
+    const DQBucketAnalysis::Members &members = analysis.members();
+    std::vector<size_t> folders;
+    for (size_t i = 0; i < members.size(); ++i) {
+        if (analysis.isFolder(i))
+            folders.push_back(i);
+    }
+
+    for (size_t seedIndex = 0; seedIndex < members.size() && isRunning(); ++seedIndex) {
+        const std::shared_ptr<DQFile> &seed = members[seedIndex];
+        if (ignoreFile(*seed)) {
+            seed->releaseSignature();
+            continue;
+        }
+        // A folder can only be a copy of a folder; a file only of a file of its content class.
+        static const std::vector<size_t> none;
+        const std::vector<size_t> *candidates = &none;
+        if (analysis.isFolder(seedIndex))
+            candidates = &folders;
+        else if (const int contentClass = analysis.contentClass(seedIndex); contentClass != DQBucketAnalysis::noClass)
+            candidates = &analysis.classMembers(contentClass);
+
+        std::shared_ptr<DQGroup> group;
+        for (const size_t otherIndex : *candidates) {
+            if (otherIndex <= seedIndex)
+                continue;
+            if (!isRunning())
+                break;
+            const std::shared_ptr<DQFile> &other = members[otherIndex];
+            if (ignoreFile(*other))
+                continue;
+            const std::optional<bool> known = analysis.knownAnswer(seedIndex, otherIndex);
+            const bool copy = known ? *known : seed->isDuplicateOf(*other);
+            if (!isRunning())
+                break;
+            if (!copy)
+                continue;
+            if (!group) {
+                prepareMember(*seed, analysis, seedIndex);
+                // As DQGroup::create(seed) makes it, in a group object made ahead by the analysis.
+                group = analysis.takeEmptyGroup(analysis.contentClass(seedIndex));
+                if (group) {
+                    group->addFile(seed);
+                    group->setAllFilesForbidden(seed->removeForbidden());
+                } else {
+                    group = DQGroup::create(seed);
+                }
+                seed->setIgnore(true);
+            }
+            prepareMember(*other, analysis, otherIndex);
+            group->addFile(other);
+        }
+        seed->releaseSignature();
+
+        if (!group)
+            continue;
+        if (group->allFilesForbidden() && !showFilesWOPermissions())
+            continue;
+        // Every member is the same file on disk: there is only one copy.
+        if (group->hardLinkCheck())
+            continue;
+        groups.append(group);
+    }
+    return groups;
+}
+
+void DQDuplicatesLocator::prepareMember(DQFile &member, const DQBucketAnalysis &analysis, size_t index) const
+{
+    // A file in a music library that the library does not list is an ordinary file.
+    if (const std::shared_ptr<DQNode> library = member.rootFolder();
+        library && DQNodeTypeGenerator::isITunesLibFileType(library->type()) && member.info().isEmpty()) {
+        member.setRemoveForbidden(false);
+        member.setRootFolder(nullptr);
+    }
+    // Only ever raised here: lowering a folder's flag would lower it on everything inside.
+    if (!member.removeForbidden() && !analysis.isDeletable(index))
+        member.setRemoveForbidden(true);
+    // The group keeps its last member's signature: the short one made for the analysis, also when
+    // a folder comparison meanwhile let go of it (the node would then read its bytes again).
+    if (std::shared_ptr<const DQSignature> signature = analysis.signatureOf(index))
+        member.setSignature(std::move(signature));
+}
+
+bool DQDuplicatesLocator::ignoreFile(const DQFile &node) const
+{
+    if (const auto *folder = dynamic_cast<const DQFolder *>(&node); folder && folder->allChildrenIgnored())
+        return true;
+    const std::shared_ptr<DQNode> library = node.rootFolder();
+    if (!library)
+        return node.ignore();
+    if (node.ignore())
+        return true;
+    const int libraryType = library->type();
+    if (DQNodeTypeGenerator::isIPhotoLibFileType(libraryType))
+        return node.type() == DQNodeTypePlainFolder || node.info().isEmpty();
+    if (DQNodeTypeGenerator::isITunesLibFileType(libraryType))
+        return node.type() == DQNodeTypePlainFolder;
+    return false;
+}
+
+void DQDuplicatesLocator::addDuplicateGroup(const std::shared_ptr<DQGroup> &group)
+{
+    if (const std::shared_ptr<DQDuplicatesController> store = duplicatesController())
+        store->addGroup(group);
+}
+
+void DQDuplicatesLocator::addDuplicateGroupsFromArray(const Groups &groups)
+{
+    for (const std::shared_ptr<DQGroup> &group : groups)
+        addDuplicateGroup(group);
+}
+
+std::shared_ptr<DQDuplicatesController> DQDuplicatesLocator::duplicatesController() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_duplicatesController;
+}
+
+void DQDuplicatesLocator::setDuplicatesController(const std::shared_ptr<DQDuplicatesController> &controller)
+{
+    std::lock_guard lock(m_mutex);
+    m_duplicatesController = controller;
+}
+
+std::shared_ptr<DQFilesHierarchy> DQDuplicatesLocator::hierarchy() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_hierarchy;
+}
+
+QList<DQScanPath> DQDuplicatesLocator::pathsToScan() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_pathsToScan;
+}

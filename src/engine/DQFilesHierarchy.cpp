@@ -1,0 +1,657 @@
+#include "engine/DQFilesHierarchy.h"
+
+#include "engine/DQFile.h"
+#include "engine/DQFolder.h"
+#include "engine/DQHomePaths.h"
+#include "engine/DQIgnoreList.h"
+#include "engine/DQIgnoreListSnapshot.h"
+#include "engine/DQNodeType.h"
+#include "engine/DQNodeTypeGenerator.h"
+#include "engine/DQReadingPool.h"
+#include "engine/OVFileSizer.h"
+#include "engine/services/DQPreferences.h"
+#include "engine/services/DQStringAdditions.h"
+#include "platform/DQLog.h"
+#include "platform/DQNotificationCenter.h"
+#include "platform/DQPath.h"
+#include "platform/DQUserAccount.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fts.h>
+#include <functional>
+#include <mutex>
+#include <sys/stat.h>
+
+namespace {
+
+// Past this many entry errors in one scan the log gets one closing line instead of thousands.
+constexpr int maxLoggedErrors = 100;
+
+const char dsStoreName[] = ".DS_Store";
+
+int byName(const FTSENT **a, const FTSENT **b)
+{
+    return std::strcmp((*a)->fts_name, (*b)->fts_name);
+}
+
+bool isMusicLibraryOnlyFolder(const QString &name)
+{
+    return name == QLatin1String("Books") || name == QLatin1String("Mobile Applications") ||
+           name == QLatin1String("Album Artwork");
+}
+
+bool isApplicationOrPackage(int type)
+{
+    return type == DQNodeTypeApplication || type == DQNodeTypePackage;
+}
+
+bool exists(const QString &path)
+{
+    struct stat status;
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+}
+
+QString errorText(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+} // namespace
+
+// What one root's walk shares between its tasks.
+struct DQFilesHierarchy::RootWalk
+{
+    DQFilesHierarchy &hierarchy;
+    const DQIgnoreListSnapshot &rules;
+    const DQScanPath &root;
+    QString walkPath;
+    DQReadingPool *pool = nullptr;
+    dev_t rootDevice = 0; // set by the first task before it hands anything on
+    std::atomic<bool> failed{false};
+    std::atomic<bool> deepestLevelLogged{false};
+    std::atomic<bool> closeFailed{false};
+
+    std::mutex tasksMutex;
+    std::vector<std::unique_ptr<WalkTask>> tasks; // in the order they were made
+
+    bool stopped() const { return failed.load(std::memory_order_acquire) || !hierarchy.canContinue(); }
+    // Noted here and reported by the scan's worker once the walk is over, so that every
+    // notification comes from the worker.
+    void rootFailed() { failed.store(true, std::memory_order_release); }
+};
+
+// The walk of one subtree with an fts of its own: the whole root for the first task, otherwise a
+// folder that its parent task made and linked, whose content is walked here.
+struct DQFilesHierarchy::WalkTask
+{
+    // What a serial walk would have done at this point, in its order. Kept small: there is one for
+    // nearly every file. The nodes are held by their folders (or, without one, by `orphans`).
+    struct Output
+    {
+        enum Kind : quint8 { File, Candidate, Subtree };
+        void *item = nullptr; // a DQFile, a DQFolder or a WalkTask, by kind
+        Kind kind = File;
+        bool filed = false;  // a file to file in its bucket
+        bool linked = false; // a file with several names: weighs its blocks under the first name only
+    };
+
+    RootWalk &shared;
+    std::shared_ptr<DQFolder> start; // none for the root's task
+    // The open folders above start, outermost first.
+    std::vector<std::shared_ptr<DQFolder>> ancestors;
+    // Where the folders of the task that made start begin in ancestors: start's final size goes to
+    // those, which had it as 0 when start was left there.
+    size_t ownerFrom = 0;
+    int level = 0;
+    int typedDepth = 0; // open folders whose type is not a plain folder
+    bool skipTop = false;
+
+    FTS *fts = nullptr;
+    std::vector<std::shared_ptr<DQFolder>> stack; // the open folders of this task
+    std::shared_ptr<DQFolder> top;
+    std::vector<Output> outputs;
+    std::vector<std::shared_ptr<DQFile>> orphans; // files outside any folder (a root that is a file)
+    DQReadingPool::TaskHandle pending;
+
+    WalkTask(RootWalk &walk) : shared(walk) {}
+
+    DQFolder *current() const
+    {
+        if (!stack.empty())
+            return stack.back().get();
+        return nullptr;
+    }
+
+    void run();
+    void handle(FTSENT *entry);
+    void folderStep(FTSENT *entry, const QString &path, bool ignore, bool skipsDescendants);
+    void fileStep(FTSENT *entry, const QString &path, bool ignore);
+    void leaveStep();
+    void errorStep(FTSENT *entry, bool isCurrent);
+    // The open folder at the top and every folder above it did not get to see their whole subtree.
+    void markIncomplete();
+};
+QString DQFilesHierarchy::droppedFilesAreSystemNotification()
+{
+    return QStringLiteral("com.orvane.Dupliqa.droppedFilesAreSystem");
+}
+
+QString DQFilesHierarchy::droppedFilesAreIgnoredNotification()
+{
+    return QStringLiteral("com.orvane.Dupliqa.droppedFilesAreIgnored");
+}
+
+QString DQFilesHierarchy::errorOccuredWhileScanningNotification()
+{
+    return QStringLiteral("com.orvane.dupliqa.errorOccuredWhileScanning");
+}
+
+DQFilesHierarchy::DQFilesHierarchy(const QList<DQScanPath> &rootPaths, const QString &processHomeDirectory)
+    : m_rootPaths(rootPaths)
+    , m_processHomeDirectory(processHomeDirectory.isEmpty() ? DQUserAccount::processHomeDirectory()
+                                                            : processHomeDirectory)
+    , m_walkingThreads(DQReadingPool::defaultThreadCount())
+{}
+
+DQFilesHierarchy::~DQFilesHierarchy() = default;
+
+QString DQFilesHierarchy::correctedPath(const QString &path) const
+{
+    if (DQPreferences::sharedInstance().isAllFilesPath(path))
+        return m_processHomeDirectory;
+    return path;
+}
+
+void DQFilesHierarchy::fatalErrorOccured()
+{
+    m_fatalErrorReported.store(true, std::memory_order_release);
+    DQNotificationCenter::defaultCenter().post(errorOccuredWhileScanningNotification(),
+                                               m_notificationSender ? m_notificationSender : this);
+}
+
+void DQFilesHierarchy::rescan()
+{
+    if (!canContinue())
+        return;
+    // The current photo and music libraries are looked up anew for every scan.
+    DQNodeTypeGenerator::sharedGenerator().prepareGenerator();
+    if (!prepareRoots())
+        return;
+
+    // The Mail Downloads folders below a root are walked again as roots of their own, past the
+    // exclusion of the Library folder that holds them.
+    QList<DQScanPath> noted;
+    for (const QString &mail : {DQHomePaths::mailDownloadsPath(), DQHomePaths::containerMailDownloadsPath()}) {
+        for (const DQScanPath &root : std::as_const(m_rootPaths)) {
+            if (DQPath::isSubpath(mail, correctedPath(root.path())) && exists(mail)) {
+                noted.append(DQScanPath::scanPath(mail, true));
+                break;
+            }
+        }
+    }
+    m_rootPaths.append(noted);
+
+    const QList<DQScanPath> roots = m_rootPaths;
+    for (const DQScanPath &root : roots) {
+        buildHierarchyForPath(root);
+        if (!canContinue())
+            return;
+    }
+}
+
+bool DQFilesHierarchy::prepareRoots()
+{
+    const QList<DQScanPath> roots = m_rootPaths;
+    QStringList corrected;
+    corrected.reserve(roots.size());
+    for (const DQScanPath &root : roots)
+        corrected.append(correctedPath(root.path()));
+
+    // The rules are frozen here for the whole scan, with the roots as the walk sees them; edits
+    // made in the preferences from now on concern the next scan.
+    m_rules = DQIgnoreList::sharedIgnoreList().updateExcludeList(corrected);
+    m_failedRootPathsCount = 0;
+
+    const QString mailDownloads = DQHomePaths::mailDownloadsPath();
+    const QString containerMailDownloads = DQHomePaths::containerMailDownloadsPath();
+    const QString slash = QStringLiteral("/");
+    QList<DQScanPath> kept;
+    for (qsizetype i = 0; i < roots.size(); ++i) {
+        const QString &path = corrected.at(i);
+        // A root inside another root (on whole components) is walked only as part of the outer
+        // one, and a root named twice only once; a root on another volume stays beside "/".
+        bool inside = false;
+        for (qsizetype j = 0; j < roots.size() && !inside; ++j) {
+            const QString &outer = corrected.at(j);
+            if (path == outer) {
+                inside = j < i;
+                continue;
+            }
+            if (!DQPath::isSubpath(path, outer))
+                continue;
+            if (outer == slash) {
+                const QString volume = DQStringAdditions::volumePath(path);
+                if (!volume.isEmpty() && volume != slash)
+                    continue;
+            }
+            inside = true;
+        }
+
+        // Every root is tested, also one that lies inside another.
+        const bool isMailDownloads = path == mailDownloads || path == containerMailDownloads;
+        const int code = m_rules->isPathForbiddenToScan(path, 0, isMailDownloads);
+        if (code != DQScanForbiddenReasonAllowed) {
+            const bool system = code == DQScanForbiddenReasonHiddenName || code == DQScanForbiddenReasonSystemLocation;
+            setCanContinue(false);
+            DQNotificationCenter::defaultCenter().post(system ? droppedFilesAreSystemNotification()
+                                                              : droppedFilesAreIgnoredNotification(),
+                                                       m_notificationSender ? m_notificationSender : this);
+            return false;
+        }
+        if (!inside)
+            kept.append(roots.at(i));
+    }
+    m_rootPaths = kept;
+    return true;
+}
+
+void DQFilesHierarchy::buildHierarchyForPath(const DQScanPath &root)
+{
+    if (!m_rules) {
+        QStringList corrected;
+        for (const DQScanPath &each : std::as_const(m_rootPaths))
+            corrected.append(correctedPath(each.path()));
+        m_rules = DQIgnoreList::sharedIgnoreList().updateExcludeList(corrected);
+    }
+
+    RootWalk walk{*this, *m_rules, root};
+    walk.walkPath = correctedPath(root.path());
+    std::unique_ptr<DQReadingPool> pool;
+    if (m_walkingPool && m_walkingPool->threadCount() > 0) {
+        walk.pool = m_walkingPool;
+    } else if (m_walkingThreads > 0) {
+        pool = std::make_unique<DQReadingPool>(m_walkingThreads);
+        walk.pool = pool.get();
+    }
+
+    auto first = std::make_unique<WalkTask>(walk);
+    first->skipTop = DQHomePaths::isRunningSandboxed();
+    WalkTask &rootTask = *first;
+    walk.tasks.push_back(std::move(first));
+    rootTask.run();
+    // The subtrees handed on, and theirs in turn (a task's subtrees are listed before it ends).
+    for (size_t i = 1;; ++i) {
+        WalkTask *task = nullptr;
+        {
+            std::lock_guard lock(walk.tasksMutex);
+            if (i >= walk.tasks.size())
+                break;
+            task = walk.tasks[i].get();
+        }
+        walk.pool->wait(task->pending);
+    }
+    pool.reset();
+    if (walk.failed.load())
+        rootFailed();
+    if (walk.closeFailed.load())
+        fatalErrorOccured();
+
+    // A subtree's size went to its folders as 0 when its top was left; now that it is known it
+    // goes to them after all. Later tasks lie inside earlier ones, so going backwards every size
+    // is complete before it is passed on.
+    for (auto task = walk.tasks.rbegin(); task != walk.tasks.rend(); ++task) {
+        const WalkTask &done = **task;
+        if (!done.start)
+            continue;
+        const quint64 size = done.start->size();
+        const quint64 sizeOnDisk = done.start->sizeOnDisk();
+        for (size_t i = done.ownerFrom; i < done.ancestors.size(); ++i) {
+            DQFolder &folder = *done.ancestors[i];
+            folder.setSize(folder.size() + size);
+            folder.setSizeOnDisk(folder.sizeOnDisk() + sizeOnDisk);
+        }
+    }
+
+    // The files in the order one walk would have met them: counted first, so that each bucket is
+    // made at its final size.
+    const std::function<void(const WalkTask &, const std::function<void(const WalkTask::Output &)> &)> visit =
+        [&visit](const WalkTask &task, const std::function<void(const WalkTask::Output &)> &fn) {
+            for (const WalkTask::Output &output : task.outputs) {
+                if (output.kind == WalkTask::Output::Subtree)
+                    visit(*static_cast<const WalkTask *>(output.item), fn);
+                else
+                    fn(output);
+            }
+        };
+    std::unordered_map<quint64, size_t> counts;
+    visit(rootTask, [&counts](const WalkTask::Output &output) {
+        if (output.kind == WalkTask::Output::File && output.filed)
+            ++counts[static_cast<const DQFile *>(output.item)->size()];
+    });
+    for (const auto &[size, count] : counts)
+        m_filesGroupedBySize[size].reserve(m_filesGroupedBySize[size].size() + count);
+
+    std::vector<std::shared_ptr<DQFolder>> candidates;
+    visit(rootTask, [this, &candidates](const WalkTask::Output &output) {
+        if (output.kind == WalkTask::Output::Candidate) {
+            auto *folder = static_cast<DQFolder *>(output.item);
+            candidates.push_back(std::static_pointer_cast<DQFolder>(folder->shared_from_this()));
+            return;
+        }
+        auto *file = static_cast<DQFile *>(output.item);
+        if (output.linked && !m_linkedIdentities.insert(file->fileIdentity()).second) {
+            // Another name of a file met before: its blocks are counted there.
+            const quint64 blocks = file->sizeOnDisk();
+            file->setSizeOnDisk(0);
+            for (std::shared_ptr<DQFolder> folder = file->parentFolder(); folder; folder = folder->parentFolder())
+                folder->setSizeOnDisk(folder->sizeOnDisk() - std::min(folder->sizeOnDisk(), blocks));
+        }
+        if (output.filed)
+            m_filesGroupedBySize[file->size()].push_back(std::static_pointer_cast<DQFile>(file->shared_from_this()));
+    });
+
+    // From now on the tree lives through the buckets, the candidates, the folders' links to their
+    // children and the files' links to their typed folders.
+    walk.tasks.clear();
+    sortFoldersBySize(candidates);
+}
+
+void DQFilesHierarchy::WalkTask::run()
+{
+    const QString path = start ? start->path() : shared.walkPath;
+    QByteArray nativePath = QFile::encodeName(path);
+    char *arguments[] = {nativePath.data(), nullptr};
+    fts = ::fts_open(arguments, FTS_PHYSICAL | FTS_NOCHDIR | FTS_XDEV, byName);
+    if (!fts) {
+        shared.hierarchy.logEntryError(path, errno);
+        if (start)
+            start->setSubtreeIncomplete(true);
+        else
+            shared.rootFailed();
+        return;
+    }
+
+    bool walkedToTheEnd = false;
+    while (!shared.stopped()) {
+        errno = 0;
+        FTSENT *entry = ::fts_read(fts);
+        if (!entry) {
+            if (errno != 0)
+                shared.hierarchy.logEntryError(path, errno);
+            walkedToTheEnd = errno == 0;
+            break;
+        }
+        handle(entry);
+    }
+
+    // Folders still open when a walk ends early never saw the rest of their content.
+    if (!walkedToTheEnd)
+        markIncomplete();
+    stack.clear();
+    if (::fts_close(fts) != 0) {
+        DQLog::format(QStringLiteral("fts_close exception = %@"), errorText(errno));
+        shared.closeFailed.store(true, std::memory_order_release);
+    }
+    fts = nullptr;
+}
+
+void DQFilesHierarchy::WalkTask::handle(FTSENT *entry)
+{
+    // The folder this task walks was made by the task above: it opens here without a folder step.
+    if (start && entry->fts_level == FTS_ROOTLEVEL && entry->fts_info == FTS_D) {
+        stack.push_back(start);
+        entry->fts_pointer = start.get();
+        return;
+    }
+
+    switch (entry->fts_info) {
+    case FTS_DP:
+        // Paired with its pre-order visit; a folder dropped there is dropped here too.
+        if (entry->fts_pointer && entry->fts_pointer == current())
+            leaveStep();
+        return;
+    case FTS_SL:
+    case FTS_SLNONE:
+        // Links are never followed, so whatever they stand for was not compared.
+        markIncomplete();
+        return;
+    case FTS_D:
+    case FTS_F:
+    case FTS_DEFAULT:
+        break;
+    case FTS_DNR:
+        errorStep(entry, true);
+        return;
+    default:
+        // A cycle, an error, an entry without status: about the open folder itself or one inside it.
+        errorStep(entry, current() && entry->fts_pointer == current());
+        return;
+    }
+
+    const QString path = QFile::decodeName(entry->fts_path);
+    const DQFolder *folder = current();
+    const int rootType = folder ? folder->type() : 0;
+    const bool excluded =
+        shared.rules.isPathForbiddenToScan(path, rootType, shared.root.forceScan()) != DQScanForbiddenReasonAllowed;
+    bool skipsDescendants = false;
+    if (excluded) {
+        ::fts_set(fts, entry, FTS_SKIP);
+        // Finder view settings are nobody's content: they are left out of the tree altogether.
+        if (std::strcmp(entry->fts_name, dsStoreName) == 0)
+            return;
+        // What the rules keep out was not compared, so the folder holding it is not seen whole.
+        markIncomplete();
+        skipsDescendants = true;
+    } else if (level >= deepestLevel && typedDepth == 0) {
+        ::fts_set(fts, entry, FTS_SKIP);
+        skipsDescendants = true;
+        if (!shared.deepestLevelLogged.exchange(true))
+            DQLog::write(QStringLiteral("Deepest Level Reached"));
+    }
+
+    if (entry->fts_info == FTS_D)
+        folderStep(entry, path, excluded, skipsDescendants);
+    else
+        fileStep(entry, path, excluded);
+}
+
+void DQFilesHierarchy::WalkTask::folderStep(FTSENT *entry, const QString &path, bool ignore, bool skipsDescendants)
+{
+    const struct stat &status = *entry->fts_statp;
+    if (!start && entry->fts_level == FTS_ROOTLEVEL)
+        shared.rootDevice = status.st_dev;
+    const int levelHere = level;
+
+    std::shared_ptr<DQFolder> folder = DQFolder::create(path, QString(), 0, 0);
+    folder->setStatCTime(status.st_ctime);
+    folder->setStatMTime(status.st_mtime);
+    folder->setDelegate(shared.hierarchy.m_nodeDelegate);
+    folder->setFileIdentity({quint64(status.st_dev), quint64(status.st_ino)});
+    folder->setIgnore(ignore);
+
+    int type = DQNodeTypePlainFolder;
+    folder->setChildrenInvisible(shared.rules.isPathContentHidden(path, &type));
+    folder->setType(type);
+    // The current music and photo libraries (and Photo Booth's) keep content that may go; the
+    // other libraries' content belongs to them.
+    switch (type) {
+    case DQNodeTypeITunesLibrary:
+    case DQNodeTypeNewerITunesLibrary:
+    case DQNodeTypeIPhotoLibrary:
+    case DQNodeTypeNewerIPhotoLibrary:
+    case DQNodeTypeApertureLibrary:
+        folder->setChildrenUndeletable(true);
+        break;
+    default:
+        if (shared.rules.isPathContentForbiddenToRemove(path))
+            folder->setChildrenUndeletable(true);
+        break;
+    }
+    if (type != DQNodeTypePlainFolder)
+        ++typedDepth;
+
+    if (!top && !start)
+        top = folder;
+    else if (DQFolder *parent = current())
+        parent->addChildFile(folder);
+    stack.push_back(folder);
+    entry->fts_pointer = folder.get();
+
+    const std::shared_ptr<DQNode> typedFolder = folder->rootFolder();
+    const int typedFolderType = typedFolder ? typedFolder->type() : 0;
+    if (typedFolder && DQNodeTypeGenerator::isITunesLibFileType(typedFolderType) &&
+        isMusicLibraryOnlyFolder(DQPath::lastPathComponent(path)))
+        folder->setIgnore(true);
+    if (!isApplicationOrPackage(type) && !isApplicationOrPackage(typedFolderType) &&
+        path.startsWith(QLatin1String("/Applications/")))
+        folder->setIgnore(true);
+
+    // Running sandboxed, the top folder of a root is never a candidate.
+    if (!skipTop && !folder->ignore())
+        outputs.push_back({folder.get(), Output::Candidate});
+    skipTop = false;
+    ++level;
+
+    // fts does not descend into another device (the folder comes back at once in post-order), and
+    // a skipped folder keeps its content unseen.
+    const bool otherDevice = entry->fts_level > FTS_ROOTLEVEL && status.st_dev != shared.rootDevice;
+    if (skipsDescendants || otherDevice) {
+        markIncomplete();
+        return;
+    }
+
+    // A folder near the root gets a task of its own. Here it is closed again at once, without
+    // passing on a size: its task adds to it meanwhile, and the whole of it goes up afterwards.
+    if (shared.pool && levelHere >= 1 && levelHere <= deepestDelegatedLevel) {
+        stack.pop_back();
+        --level;
+        auto subtree = std::make_unique<WalkTask>(shared);
+        subtree->start = folder;
+        subtree->ancestors = ancestors;
+        subtree->ownerFrom = ancestors.size();
+        subtree->ancestors.insert(subtree->ancestors.end(), stack.begin(), stack.end());
+        subtree->level = level + 1;
+        subtree->typedDepth = typedDepth;
+        if (type != DQNodeTypePlainFolder)
+            --typedDepth;
+        WalkTask *handed = subtree.get();
+        outputs.push_back({handed, Output::Subtree});
+        {
+            std::lock_guard lock(shared.tasksMutex);
+            shared.tasks.push_back(std::move(subtree));
+        }
+        handed->pending = shared.pool->submit([handed] { handed->run(); });
+        ::fts_set(fts, entry, FTS_SKIP);
+        entry->fts_pointer = nullptr; // its post-order visit here closes nothing
+    }
+}
+
+void DQFilesHierarchy::WalkTask::fileStep(FTSENT *entry, const QString &path, bool ignore)
+{
+    const struct stat &status = *entry->fts_statp;
+    // A FIFO, socket or device has no content to compare: it stays in the tree, ignored, and the
+    // folder that holds it can never be a copy of another.
+    if (entry->fts_info == FTS_DEFAULT) {
+        ignore = true;
+        markIncomplete();
+    }
+
+    const quint64 size = status.st_size > 0 ? quint64(status.st_size) : 0;
+    const quint64 sizeOnDisk = OVFileSizer::itemSizeWithFTSEntry(entry);
+    std::shared_ptr<DQFile> file = DQFile::create(path, QString(), size, sizeOnDisk);
+    file->setIgnore(ignore);
+    if (DQFolder *parent = current())
+        parent->addChildFile(file);
+    file->setStatCTime(status.st_ctime);
+    file->setStatMTime(status.st_mtime);
+    file->setDelegate(shared.hierarchy.m_nodeDelegate);
+    file->setFileIdentity({quint64(status.st_dev), quint64(status.st_ino)});
+
+    const bool filed = !file->ignore();
+    const bool linked = status.st_nlink > 1;
+    if (filed || linked)
+        outputs.push_back({file.get(), Output::File, filed, linked});
+    if (!file->parentFolder())
+        orphans.push_back(std::move(file));
+}
+
+void DQFilesHierarchy::WalkTask::leaveStep()
+{
+    if (stack.empty())
+        return;
+    const std::shared_ptr<DQFolder> finished = std::move(stack.back());
+    stack.pop_back();
+    if (DQFolder *parent = current()) {
+        parent->setSize(parent->size() + finished->size());
+        parent->setSizeOnDisk(parent->sizeOnDisk() + finished->sizeOnDisk());
+    }
+    if (typedDepth > 0 && finished->type() != DQNodeTypePlainFolder)
+        --typedDepth;
+    --level;
+}
+
+void DQFilesHierarchy::WalkTask::errorStep(FTSENT *entry, bool isCurrent)
+{
+    const int error = entry->fts_errno;
+    shared.hierarchy.logEntryError(QFile::decodeName(entry->fts_path), error);
+    // Whatever could not be read is missing from the open folder's subtree.
+    markIncomplete();
+    if (start && stack.empty())
+        start->setSubtreeIncomplete(true); // the folder to walk went away meanwhile
+    // The device went away, or the root itself vanished: nothing more can come of this root.
+    if (error == ENXIO || (error == ENOENT && !exists(shared.walkPath))) {
+        shared.rootFailed();
+        return;
+    }
+    if (isCurrent)
+        leaveStep();
+}
+
+void DQFilesHierarchy::WalkTask::markIncomplete()
+{
+    // Marking always reaches the top, so the first folder already marked ends the climb.
+    for (auto folder = stack.rbegin(); folder != stack.rend(); ++folder) {
+        if ((*folder)->subtreeIncomplete())
+            return;
+        (*folder)->setSubtreeIncomplete(true);
+    }
+    for (auto folder = ancestors.rbegin(); folder != ancestors.rend(); ++folder) {
+        if ((*folder)->subtreeIncomplete())
+            return;
+        (*folder)->setSubtreeIncomplete(true);
+    }
+}
+
+void DQFilesHierarchy::rootFailed()
+{
+    ++m_failedRootPathsCount;
+    if (m_failedRootPathsCount == quint64(m_rootPaths.size())) {
+        fatalErrorOccured();
+        m_failedRootPathsCount = 0;
+    }
+}
+
+void DQFilesHierarchy::logEntryError(const QString &path, int error)
+{
+    const int logged = m_loggedErrors.fetch_add(1);
+    if (logged > maxLoggedErrors)
+        return;
+    if (logged == maxLoggedErrors) {
+        DQLog::write(QStringLiteral("Further errors while scanning are not logged"));
+        return;
+    }
+    DQLog::format(QStringLiteral("Error scanning '%s': %s"), path, errorText(error));
+}
+
+void DQFilesHierarchy::sortFoldersBySize(const std::vector<std::shared_ptr<DQFolder>> &folders)
+{
+    for (const std::shared_ptr<DQFolder> &folder : folders) {
+        const quint64 size = folder->size();
+        if (size != 0 && folder->childrenCount() != 0)
+            m_filesGroupedBySize[size].push_back(folder);
+    }
+}

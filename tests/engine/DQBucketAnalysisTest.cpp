@@ -1,0 +1,138 @@
+#include "engine/DQBucketAnalysis.h"
+
+#include "DQContentTestSupport.h"
+#include "engine/DQContentDigest.h"
+#include "engine/DQFile.h"
+#include "engine/DQReadingPool.h"
+#include "engine/DQSignature.h"
+#include "support/TestSupport.h"
+
+#include <QFile>
+
+#include <atomic>
+#include <gtest/gtest.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace dqcontenttest;
+
+TEST(ContentDigestTest, theDigestIsTheSameHoweverTheBytesArriveAndDiffersForOtherBytes)
+{
+    const QByteArray bytes = patterned(10007);
+    const QByteArray whole = DQContentDigest::digest(bytes.constData(), size_t(bytes.size()));
+    EXPECT_EQ(whole.size(), DQContentDigest::length);
+    for (const qsizetype piece : {1, 7, 31, 32, 33, 4096}) {
+        DQContentDigest digest;
+        for (qsizetype offset = 0; offset < bytes.size(); offset += piece)
+            digest.addData(bytes.constData() + offset, size_t(std::min(piece, bytes.size() - offset)));
+        EXPECT_EQ(digest.result(), whole) << piece;
+    }
+    for (const qsizetype offset : {0, 5000, 10006}) {
+        const QByteArray other = withByteChanged(bytes, offset);
+        EXPECT_NE(DQContentDigest::digest(other.constData(), size_t(other.size())), whole) << offset;
+    }
+    EXPECT_NE(DQContentDigest::digest(bytes.constData(), 10006), whole); // one byte shorter
+}
+
+TEST(ContentDigestTest, signaturesOfEitherFormCompareByTheBytesTheyStandFor)
+{
+    dqtest::TempTree tree;
+    struct Case
+    {
+        qsizetype size;
+        int kind;
+    } const cases[] = {{5000, DQSignatureTypeWholeFile}, {600000, DQSignatureTypeSampled}};
+    for (const Case &c : cases) {
+        const QByteArray content = patterned(c.size, 3);
+        const QString a = tree.write(QStringLiteral("a%1").arg(c.size), content);
+        const QString b = tree.write(QStringLiteral("b%1").arg(c.size), content);
+        const QString other = tree.write(QStringLiteral("c%1").arg(c.size), withByteChanged(content, 100));
+        const auto form = DQSignature::Form::Digest;
+        const DQSignature bytesA(a, quint64(c.size), DQNodeTypeOtherData, QString());
+        const DQSignature digestB(b, quint64(c.size), DQNodeTypeOtherData, QString(), form);
+        const DQSignature digestOther(other, quint64(c.size), DQNodeTypeOtherData, QString(), form);
+        ASSERT_EQ(digestB.type(), c.kind);
+        EXPECT_TRUE(digestB.holdsDigest());
+        EXPECT_EQ(digestB.length(), DQSignature::digestLength);
+        EXPECT_TRUE(bytesA.isEqualTo(digestB)) << c.size;
+        EXPECT_TRUE(digestB.isEqualTo(bytesA)) << c.size;
+        EXPECT_FALSE(digestOther.isEqualTo(bytesA)) << c.size;
+        EXPECT_FALSE(digestOther.isEqualTo(digestB)) << c.size;
+        EXPECT_EQ(bytesA.digest(), digestB.digest());
+    }
+}
+
+std::shared_ptr<DQFile> fileAt(const QString &path)
+{
+    return scannedFile(path, DQNodeTypeOtherData);
+}
+
+TEST(BucketAnalysisTest, copiesShareAClassAndTheFullTestIsWorkedOutAgainstTheFirst)
+{
+    dqtest::TempTree tree;
+    // Large files, so that the first kilobytes are looked at before anything is signed.
+    const QByteArray content = patterned(600000, 1);
+    const QString first = tree.write("first", content);
+    tree.write("copy", content);
+    tree.write("other", patterned(600000, 2));
+    tree.write("samples-only", withByteChanged(content, 10300)); // equal signature, other bytes
+    ::link(QFile::encodeName(first).constData(), QFile::encodeName(tree.filePath("link")).constData());
+    const std::vector<std::shared_ptr<DQFile>> members = {
+        fileAt(first), fileAt(tree.filePath("copy")), fileAt(tree.filePath("other")),
+        fileAt(tree.filePath("samples-only")), fileAt(tree.filePath("link"))};
+    for (const unsigned threads : {0u, 3u}) {
+        DQReadingPool pool(threads);
+        DQBucketAnalysis analysis(DQBucketAnalysis::seedOrder(members));
+        analysis.analyse(&pool, {});
+        const int copies = analysis.contentClass(0);
+        ASSERT_NE(copies, DQBucketAnalysis::noClass);
+        EXPECT_EQ(analysis.classMembers(copies), std::vector<size_t>({0, 1, 3, 4}));
+        EXPECT_EQ(analysis.contentClass(2), DQBucketAnalysis::noClass);
+        EXPECT_EQ(analysis.knownAnswer(0, 1), std::optional<bool>(true));
+        EXPECT_EQ(analysis.knownAnswer(0, 3), std::optional<bool>(false)); // confirmed byte for byte
+        EXPECT_EQ(analysis.knownAnswer(0, 4), std::optional<bool>(true));
+        // Only pairs with the class's first member are worked out ahead.
+        EXPECT_EQ(analysis.knownAnswer(1, 4), std::nullopt);
+        ASSERT_TRUE(analysis.signatureOf(1));
+        EXPECT_TRUE(analysis.signatureOf(1)->holdsDigest());
+        EXPECT_FALSE(analysis.signatureOf(2)); // told apart by its first kilobytes alone
+    }
+}
+
+TEST(BucketAnalysisTest, smallFilesAreSignedAtOnceAndEmptyOrIgnoredOnesTakeNoPart)
+{
+    dqtest::TempTree tree;
+    std::vector<std::shared_ptr<DQFile>> members = {fileAt(tree.write("a", "twelve bytes")),
+                                                    fileAt(tree.write("b", "twelve bytes")),
+                                                    fileAt(tree.write("c", "twelve bytez"))};
+    members.push_back(fileAt(tree.write("ignored", "twelve bytes")));
+    members.back()->setIgnore(true);
+    DQBucketAnalysis analysis(DQBucketAnalysis::seedOrder(members));
+    analysis.analyse(nullptr, {});
+    EXPECT_EQ(analysis.classMembers(analysis.contentClass(0)), std::vector<size_t>({0, 1}));
+    EXPECT_EQ(analysis.contentClass(2), DQBucketAnalysis::noClass);
+    EXPECT_EQ(analysis.contentClass(3), DQBucketAnalysis::noClass);
+    EXPECT_TRUE(analysis.signatureOf(2)); // signed, though it has no copy
+}
+
+TEST(ReadingPoolTest, parallelForCallsEveryIndexOnceAndWaitingRunsWhatNoThreadBegan)
+{
+    for (const unsigned threads : {0u, 1u, 4u}) {
+        DQReadingPool pool(threads);
+        std::vector<std::atomic<int>> calls(1000);
+        pool.parallelFor(calls.size(), [&calls](size_t i) { ++calls[i]; });
+        for (const std::atomic<int> &count : calls)
+            ASSERT_EQ(count.load(), 1) << threads;
+
+        std::atomic<int> ran{0};
+        const DQReadingPool::TaskHandle task = pool.submit([&ran] { ++ran; });
+        pool.wait(task);
+        EXPECT_EQ(ran.load(), 1) << threads;
+        pool.wait(task); // a task runs once
+        EXPECT_EQ(ran.load(), 1) << threads;
+    }
+}
+
+} // namespace

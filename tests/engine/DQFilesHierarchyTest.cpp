@@ -1,0 +1,394 @@
+#include "engine/DQFilesHierarchy.h"
+
+#include "DQContentTestSupport.h"
+#include "engine/DQFile.h"
+#include "engine/DQFolder.h"
+#include "engine/DQIgnoreList.h"
+#include "platform/DQLog.h"
+#include "platform/DQNotificationCenter.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <mutex>
+#include <unistd.h>
+
+namespace {
+
+using namespace dqcontenttest;
+
+// Notifications of the walk, by name, as they arrive.
+class Recorder
+{
+public:
+    Recorder()
+    {
+        for (const QString &name : {DQFilesHierarchy::droppedFilesAreSystemNotification(),
+                                    DQFilesHierarchy::droppedFilesAreIgnoredNotification(),
+                                    DQFilesHierarchy::errorOccuredWhileScanningNotification()}) {
+            m_ids.push_back(DQNotificationCenter::defaultCenter().addObserver(
+                name, nullptr, nullptr, [this](const DQNotification &notification) {
+                    std::lock_guard lock(m_mutex);
+                    m_names.append(notification.name);
+                }));
+        }
+    }
+    ~Recorder()
+    {
+        for (const auto id : m_ids)
+            DQNotificationCenter::defaultCenter().removeObserver(id);
+    }
+    QStringList names() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_names;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QStringList m_names;
+    std::vector<DQNotificationCenter::ObserverId> m_ids;
+};
+
+// Captures the log while it lives.
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        DQLog::setSinkForTesting([this](const QString &line) {
+            std::lock_guard lock(m_mutex);
+            m_lines.append(line);
+        });
+    }
+    ~LogCapture() { DQLog::setSinkForTesting(nullptr); }
+    int count(const QString &line) const
+    {
+        std::lock_guard lock(m_mutex);
+        return int(m_lines.count(line));
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QStringList m_lines;
+};
+
+// Puts a folder on the user's exclusion list for the life of the object.
+class ExcludedFolder
+{
+public:
+    explicit ExcludedFolder(const QString &path) : m_saved(DQIgnoreList::sharedIgnoreList().excludePathsList())
+    {
+        DQIgnoreList::sharedIgnoreList().addToExcludePathsList(
+            {{QStringLiteral("Value"), path}, {QStringLiteral("Enabled"), true}});
+    }
+    ~ExcludedFolder() { DQIgnoreList::sharedIgnoreList().setExcludePathsList(m_saved); }
+
+private:
+    QVariantList m_saved;
+};
+
+std::unique_ptr<DQFilesHierarchy> walked(const QStringList &roots, unsigned threads = 0)
+{
+    QList<DQScanPath> paths;
+    for (const QString &root : roots)
+        paths.append(DQScanPath::scanPath(root));
+    auto hierarchy = std::make_unique<DQFilesHierarchy>(paths);
+    hierarchy->setWalkingThreads(threads);
+    hierarchy->rescan();
+    return hierarchy;
+}
+
+QStringList pathsIn(const DQFilesHierarchy::Bucket &bucket, const QString &below)
+{
+    QStringList paths;
+    for (const std::shared_ptr<DQFile> &node : bucket)
+        paths.append(node->path().mid(below.size() + 1));
+    return paths;
+}
+
+std::shared_ptr<DQFolder> folderIn(DQFilesHierarchy &hierarchy, const QString &path)
+{
+    for (const auto &[size, bucket] : hierarchy.filesGroupedBySize()) {
+        for (const std::shared_ptr<DQFile> &node : bucket) {
+            if (node->path() == path)
+                return std::dynamic_pointer_cast<DQFolder>(node);
+        }
+    }
+    return nullptr;
+}
+
+std::shared_ptr<DQFile> childNamed(const DQFolder &folder, const QString &name)
+{
+    for (const std::shared_ptr<DQFile> &child : folder.children()) {
+        if (child->path().endsWith(QLatin1Char('/') + name))
+            return child;
+    }
+    return nullptr;
+}
+
+TEST(FilesHierarchyTest, filesAndFoldersWithContentAreFiledBySizeInWalkOrder)
+{
+    dqtest::TempTree tree;
+    tree.write("root/b.bin", "123");
+    tree.write("root/a.bin", "abc");
+    tree.write("root/c.bin", "12345");
+    tree.write("root/empty.bin", "");
+    tree.write("root/sub/d.bin", "xyz");
+    tree.mkdir("root/none");
+    const QString root = tree.filePath("root");
+
+    const auto hierarchy = walked({root});
+    ASSERT_TRUE(hierarchy->canContinue());
+    auto &buckets = hierarchy->filesGroupedBySize();
+    // Files in name order, then the folders with content.
+    EXPECT_EQ(pathsIn(buckets[3], root), QStringList({"a.bin", "b.bin", "sub/d.bin", "sub"}));
+    EXPECT_EQ(pathsIn(buckets[5], root), QStringList({"c.bin"}));
+    EXPECT_EQ(pathsIn(buckets[0], root), QStringList({"empty.bin"}));
+    EXPECT_EQ(pathsIn(buckets[14], root), QStringList({QString()})); // the root itself
+
+    const std::shared_ptr<DQFolder> top = folderIn(*hierarchy, root);
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->size(), 14u);
+    EXPECT_EQ(top->childrenCount(), 6u);
+    QStringList order;
+    for (const std::shared_ptr<DQFile> &child : top->children())
+        order.append(child->path().mid(root.size() + 1));
+    EXPECT_EQ(order, QStringList({"a.bin", "b.bin", "c.bin", "empty.bin", "none", "sub"}));
+    // An empty folder is in no bucket.
+    EXPECT_FALSE(folderIn(*hierarchy, tree.filePath("root/none")));
+    EXPECT_FALSE(top->subtreeIncomplete());
+}
+
+TEST(FilesHierarchyTest, aWalkSplitOverThreadsBuildsWhatOneThreadBuilds)
+{
+    dqtest::TempTree tree;
+    // Deep and wide enough that subtrees get tasks of their own, with hard links and repeated sizes.
+    for (int a = 0; a < 3; ++a) {
+        for (int b = 0; b < 3; ++b) {
+            for (int c = 0; c < 3; ++c) {
+                const QString folder = QStringLiteral("t/%1/%2/%3/deep").arg(a).arg(b).arg(c);
+                for (int f = 0; f < 4; ++f)
+                    tree.write(folder + QStringLiteral("/f%1").arg(f), patterned(100 + (a + b + c + f) % 5, f));
+                tree.write(QStringLiteral("t/%1/%2/top%3").arg(a).arg(b).arg(c), patterned(101, c));
+            }
+        }
+    }
+    ::link(QFile::encodeName(tree.filePath("t/0/0/top0")).constData(),
+           QFile::encodeName(tree.filePath("t/2/2/2/deep/link")).constData());
+    const QString root = tree.filePath("t");
+
+    const auto serial = walked({root}, 0);
+    const auto parallel = walked({root}, 4);
+    auto &one = serial->filesGroupedBySize();
+    auto &many = parallel->filesGroupedBySize();
+    ASSERT_EQ(one.size(), many.size());
+    for (auto &[size, bucket] : one) {
+        const DQFilesHierarchy::Bucket &other = many[size];
+        ASSERT_EQ(pathsIn(bucket, root), pathsIn(other, root)) << size;
+        for (size_t i = 0; i < bucket.size(); ++i) {
+            EXPECT_EQ(bucket[i]->size(), other[i]->size()) << qPrintable(bucket[i]->path());
+            EXPECT_EQ(bucket[i]->sizeOnDisk(), other[i]->sizeOnDisk()) << qPrintable(bucket[i]->path());
+            EXPECT_EQ(bucket[i]->childrenCount(), other[i]->childrenCount()) << qPrintable(bucket[i]->path());
+        }
+    }
+}
+
+TEST(FilesHierarchyTest, aFileWithTwoNamesWeighsItsBlocksOnce)
+{
+    dqtest::TempTree tree;
+    const QString first = tree.write("root/a/first", patterned(10000));
+    tree.mkdir("root/b");
+    ASSERT_EQ(
+        ::link(QFile::encodeName(first).constData(), QFile::encodeName(tree.filePath("root/b/second")).constData()), 0);
+
+    const auto hierarchy = walked({tree.filePath("root")});
+    const std::shared_ptr<DQFolder> top = folderIn(*hierarchy, tree.filePath("root"));
+    ASSERT_TRUE(top);
+    const DQFilesHierarchy::Bucket &files = hierarchy->filesGroupedBySize()[10000];
+    ASSERT_EQ(files.size(), 4u); // both names, then the folders a and b
+    EXPECT_GT(files[0]->sizeOnDisk(), 0u);
+    EXPECT_EQ(files[1]->sizeOnDisk(), 0u);
+    EXPECT_EQ(files[0]->fileIdentity(), files[1]->fileIdentity());
+    EXPECT_EQ(top->sizeOnDisk(), files[0]->sizeOnDisk());
+    EXPECT_EQ(top->size(), 20000u);
+}
+
+// What the walk does not see of a folder keeps it, and every folder above it, from being a copy.
+TEST(FilesHierarchyTest, foldersWhoseWalkWasCutShortAreMarkedIncompleteUpToTheRoot)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(dqtest::TempTree &, const QString &folder)> add;
+    } const cases[] = {
+        {"fifo", [](dqtest::TempTree &tree, const QString &folder) { makeFifo(tree.filePath(folder + "/pipe")); }},
+        {"symbolic link",
+         [](dqtest::TempTree &tree, const QString &folder) {
+             makeSymlink(tree.filePath("elsewhere"), tree.filePath(folder + "/link"));
+         }},
+        {"hidden file", [](dqtest::TempTree &tree, const QString &folder) { tree.write(folder + "/.secret", "s"); }},
+        {"excluded extension",
+         [](dqtest::TempTree &tree, const QString &folder) { tree.write(folder + "/cache.part/inside", "data"); }},
+        {"depth limit",
+         [](dqtest::TempTree &tree, const QString &folder) {
+             QString deep = folder;
+             for (int level = 0; level < DQFilesHierarchy::deepestLevel; ++level)
+                 deep += QStringLiteral("/l");
+             tree.write(deep + "/beyond", "x");
+         }},
+    };
+    for (const Case &c : cases) {
+        dqtest::TempTree tree;
+        tree.write("root/plain/file", "same");
+        tree.write("root/outer/cut/file", "same");
+        c.add(tree, "root/outer/cut");
+        const QString root = tree.filePath("root");
+
+        const auto hierarchy = walked({root}, 2);
+        const std::shared_ptr<DQFolder> top = folderIn(*hierarchy, root);
+        const std::shared_ptr<DQFolder> plain = folderIn(*hierarchy, tree.filePath("root/plain"));
+        const std::shared_ptr<DQFolder> outer = folderIn(*hierarchy, tree.filePath("root/outer"));
+        const std::shared_ptr<DQFolder> cut = folderIn(*hierarchy, tree.filePath("root/outer/cut"));
+        ASSERT_TRUE(top && plain && outer && cut) << c.name;
+        EXPECT_TRUE(cut->subtreeIncomplete()) << c.name;
+        EXPECT_TRUE(outer->subtreeIncomplete()) << c.name;
+        EXPECT_TRUE(top->subtreeIncomplete()) << c.name;
+        EXPECT_FALSE(plain->subtreeIncomplete()) << c.name;
+    }
+}
+
+TEST(FilesHierarchyTest, specialAndExcludedEntriesAreIgnoredNodesButDSStoreIsLeftOut)
+{
+    dqtest::TempTree tree;
+    tree.write("root/kept", "kept");
+    tree.write("root/.hidden", "hide");
+    tree.write("root/.DS_Store", "view");
+    makeFifo(tree.filePath("root/pipe"));
+    const QString root = tree.filePath("root");
+
+    const auto hierarchy = walked({root});
+    const std::shared_ptr<DQFolder> top = folderIn(*hierarchy, root);
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->childrenCount(), 3u); // .hidden, kept, pipe
+    EXPECT_FALSE(childNamed(*top, ".DS_Store"));
+    const std::shared_ptr<DQFile> hidden = childNamed(*top, ".hidden");
+    const std::shared_ptr<DQFile> pipe = childNamed(*top, "pipe");
+    ASSERT_TRUE(hidden && pipe);
+    EXPECT_TRUE(hidden->ignore());
+    EXPECT_TRUE(pipe->ignore());
+    EXPECT_EQ(top->size(), 8u); // the hidden file still counts in its folder's size
+    // Only the one plain file is a candidate of its size.
+    EXPECT_EQ(pathsIn(hierarchy->filesGroupedBySize()[4], root), QStringList({"kept"}));
+}
+
+TEST(FilesHierarchyTest, theDeepestLevelIsLoggedOncePerRootAndLeavesFoldersChildless)
+{
+    dqtest::TempTree tree;
+    QString deep = QStringLiteral("root");
+    for (int level = 0; level < DQFilesHierarchy::deepestLevel + 2; ++level)
+        deep += QStringLiteral("/l");
+    tree.write(deep + "/file", "x");
+    tree.write(QString(deep).replace("root/l/l", "root/l/m") + "/file", "y");
+    LogCapture log;
+
+    const auto hierarchy = walked({tree.filePath("root")}, 3);
+    EXPECT_EQ(log.count(QStringLiteral("Deepest Level Reached")), 1);
+    QString cutPath = tree.filePath("root");
+    for (int level = 0; level < DQFilesHierarchy::deepestLevel; ++level)
+        cutPath += QStringLiteral("/l");
+    for (const auto &[size, bucket] : hierarchy->filesGroupedBySize()) {
+        for (const std::shared_ptr<DQFile> &node : bucket)
+            EXPECT_FALSE(node->path().startsWith(cutPath + "/")) << qPrintable(node->path());
+    }
+}
+
+TEST(FilesHierarchyTest, nestedRootsAreWalkedOnceOnComponentBoundaries)
+{
+    dqtest::TempTree tree;
+    tree.write("a/b/x", "1");
+    tree.write("a/bc/y", "2");
+    const QString a = tree.filePath("a");
+    const QString b = tree.filePath("a/b");
+    const QString bc = tree.filePath("a/bc");
+
+    struct Case
+    {
+        QStringList roots;
+        QStringList walked;
+    } const cases[] = {
+        {{a, b}, {a}},
+        {{b, a}, {a}},
+        {{b, bc}, {b, bc}},
+        {{b, b}, {b}},
+    };
+    for (const Case &c : cases) {
+        const auto hierarchy = walked(c.roots);
+        QStringList roots;
+        for (const DQScanPath &root : hierarchy->rootPaths())
+            roots.append(root.path());
+        EXPECT_EQ(roots, c.walked) << qPrintable(c.roots.join(' '));
+        size_t files = 0;
+        for (const auto &[size, bucket] : hierarchy->filesGroupedBySize())
+            files += size_t(std::count_if(bucket.begin(), bucket.end(), [](const std::shared_ptr<DQFile> &node) {
+                return !dynamic_cast<DQFolder *>(node.get());
+            }));
+        EXPECT_EQ(files, size_t(c.walked.contains(a) ? 2 : c.walked.size())) << qPrintable(c.roots.join(' '));
+    }
+}
+
+TEST(FilesHierarchyTest, aRefusedRootStopsTheScanBeforeAnythingIsWalked)
+{
+    dqtest::TempTree tree;
+    tree.write("fine/file", "content");
+    tree.write("excluded/file", "content");
+    tree.write(".hidden/file", "content");
+    const ExcludedFolder excluded(tree.filePath("excluded"));
+
+    struct Case
+    {
+        QString root;
+        QString notification;
+    } const cases[] = {
+        {QStringLiteral("/proc"), DQFilesHierarchy::droppedFilesAreSystemNotification()},
+        {tree.filePath(".hidden"), DQFilesHierarchy::droppedFilesAreSystemNotification()},
+        {tree.filePath("excluded"), DQFilesHierarchy::droppedFilesAreIgnoredNotification()},
+    };
+    for (const Case &c : cases) {
+        const Recorder recorder;
+        // The good root comes first: still nothing is walked.
+        const auto hierarchy = walked({tree.filePath("fine"), c.root});
+        EXPECT_EQ(recorder.names(), QStringList({c.notification})) << qPrintable(c.root);
+        EXPECT_FALSE(hierarchy->canContinue());
+        EXPECT_TRUE(hierarchy->filesGroupedBySize().empty());
+    }
+}
+
+TEST(FilesHierarchyTest, rootsThatAllVanishedAreReportedOnce)
+{
+    dqtest::TempTree tree;
+    const Recorder recorder;
+    const LogCapture log;
+    const auto hierarchy = walked({tree.filePath("gone"), tree.filePath("also gone")}, 2);
+    EXPECT_EQ(recorder.names(), QStringList({DQFilesHierarchy::errorOccuredWhileScanningNotification()}));
+    EXPECT_TRUE(hierarchy->fatalErrorReported());
+    EXPECT_TRUE(hierarchy->canContinue()); // the scan goes on with what was built
+}
+
+TEST(FilesHierarchyTest, aStoppedHierarchyWalksNothing)
+{
+    dqtest::TempTree tree;
+    tree.write("root/file", "content");
+    auto hierarchy = std::make_unique<DQFilesHierarchy>(QList<DQScanPath>{DQScanPath::scanPath(tree.filePath("root"))});
+    hierarchy->setCanContinue(false);
+    hierarchy->rescan();
+    EXPECT_TRUE(hierarchy->filesGroupedBySize().empty());
+}
+
+} // namespace
