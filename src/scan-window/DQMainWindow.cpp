@@ -131,8 +131,8 @@ void DQMainWindow::positionWindowAtStart()
 {
     const QSize windowSize = size();
     DQUserDefaults &defaults = DQUserDefaults::standard();
-    if (defaults.contains(kCenterPositionKey)) {
-        const QPointF center = DQRectString::fromString(defaults.stringForKey(kCenterPositionKey)).topLeft();
+    if (const std::optional<QRectF> stored = DQRectString::parse(defaults.stringForKey(kCenterPositionKey))) {
+        const QPointF center = stored->topLeft();
         const QPoint topLeft(qRound(center.x()) - halfUp(windowSize.width()),
                              qRound(center.y()) - halfUp(windowSize.height()));
         if (titleBarIsOnAScreen(QRect(topLeft, windowSize))) {

@@ -4,6 +4,8 @@
 #include <QRectF>
 #include <QString>
 
+#include <optional>
+
 // Rectangles in the text form the settings have always used: "{{x, y}, {width, height}}".
 // The main window keeps its centre and its results size this way, and whoever sizes the window
 // for the results reads the size back.
@@ -18,4 +20,8 @@ public:
     // Reads the numbers in order (x, y, width, height); missing or unreadable ones count as 0, so
     // text that does not parse at all gives the empty rectangle at (0, 0).
     static QRectF fromString(const QString &text);
+
+    // Strict reading for stored window geometry: exactly four finite numbers of sensible size
+    // (at most a million pixels either way), else nothing, so a damaged setting is ignored.
+    static std::optional<QRectF> parse(const QString &text);
 };

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <functional>
+
+// What the scan window asks of the application around it, set by the application when it makes
+// the window (DQScanWindowController::setServices). Every hook may be left empty: the window then
+// does without it (no statistics record, no reminder, and the quit status counts as 0).
+//
+// All hooks are called on the main thread.
+struct DQScanWindowServices
+{
+    // Statistics: a scan of that many dropped folders starts (a new record).
+    std::function<void(qint64 foldersCount)> addScanWithFoldersCount;
+    // Statistics: the scan ended with this size in bytes and this many files in duplicate groups
+    // (written into the last record). Not called after an error or a stop.
+    std::function<void(quint64 size, qint64 foundFiles)> scanFinishedWithSize;
+    // Replaces any earlier repeating clean-up reminder by one for the current schedule period.
+    // Empty where the system offers no user notifications.
+    std::function<void()> scheduleCleanReminder;
+    // A screen-view hit for the window state. Empty: the registered analytics tracker, if any.
+    std::function<void(const QString &screenName)> trackView;
+
+    // The application delegate's quit status (0 none, 1 continue scanning chosen, 2 quit chosen),
+    // which the main window's quit-during-scan sheet reads and records.
+    std::function<int()> terminationStatus;
+    std::function<void(int status)> setTerminationStatus;
+    // Whether the title bar shows the seasonal banner.
+    std::function<bool()> shouldShowCyberMonPromos;
+};
