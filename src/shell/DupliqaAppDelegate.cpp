@@ -1,0 +1,700 @@
+#include "shell/DupliqaAppDelegate.h"
+
+#include "engine/DQIgnoreList.h"
+#include "engine/services/BRAnalyticsParameterKey.h"
+#include "engine/services/BRAnalyticsTracker.h"
+#include "engine/services/BROrvaneCampaignManager.h"
+#include "engine/services/DQPreferences.h"
+#include "engine/services/DQSeasonalDates.h"
+#include "major-upgrade/BRMajorUpdateWindowController.h"
+#include "platform/DQApplications.h"
+#include "platform/DQFrameworkVersion.h"
+#include "platform/DQLocalizedStrings.h"
+#include "platform/DQLog.h"
+#include "platform/DQMainThread.h"
+#include "platform/DQNotificationCenter.h"
+#include "platform/DQScheduledNotifications.h"
+#include "platform/DQUserAccount.h"
+#include "platform/DQUserDefaults.h"
+#include "platform/ui/DQNamedImages.h"
+#include "scan-window/DQMainWindow.h"
+#include "scan-window/DQScanWindowController.h"
+#include "scan-window/SWScanItemControl.h"
+#include "shell/DQEmailSubscriber.h"
+#include "shell/DQInstallController.h"
+#include "shell/DQNotificationController.h"
+#include "shell/DQScheduler.h"
+#include "shell/DQServiceProvider.h"
+#include "shell/DQTutorialWindow.h"
+#include "shell/DQTutorialWindowController.h"
+#include "shell/DQWellcomeTutorialViewModel.h"
+#include "shell/kit/DQWindowAdditions.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSysInfo>
+#include <QTimeZone>
+
+#include <cmath>
+#include <sys/stat.h>
+
+#ifndef QT_NO_SESSIONMANAGER
+#include <QSessionManager>
+#endif
+
+#ifndef DUPLIQA_BUILD_REV
+#define DUPLIQA_BUILD_REV "dev"
+#endif
+
+const QString DupliqaAppDelegate::WelcomeTutorialWasShownKey = QStringLiteral("WelcomeTutorialWasShown");
+const QString DupliqaAppDelegate::SubscriptionStepWasShownKey = QStringLiteral("SubscriptionStepWasShown");
+const QString DupliqaAppDelegate::UpgradeNotificationDateKey = QStringLiteral("UpgradeNotificationDate");
+const QString DupliqaAppDelegate::LaunchCountKey = QStringLiteral("LaunchCount");
+const QString DupliqaAppDelegate::DontShowEasterEggsKey = QStringLiteral("DontShowEasterEggs");
+const QString DupliqaAppDelegate::ShowDebugMenuKey = QStringLiteral("ShowDebugMenu");
+const QString DupliqaAppDelegate::ExportPanelDidCloseNotification = QStringLiteral("DQExportPanelDidClose");
+const QString DupliqaAppDelegate::ScanStartedNotification = QStringLiteral("com.orvane.dupliqa.scanStarted");
+
+namespace {
+
+const QString kButtons = QStringLiteral("Buttons");
+// Past this framework version the clean-up reminders exist.
+constexpr double kRemindersFrameworkVersion = 1138;
+// The return codes of the quit question: the alternate button (quit) and the default one (continue).
+constexpr int kAlternateReturn = 0;
+constexpr int kDefaultReturn = 1;
+
+bool isScanning(int windowState)
+{
+    return windowState == 1 || windowState == 2;
+}
+
+bool isDirectoryNotFollowingLinks(const QString &path)
+{
+    struct stat info
+    {
+    };
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+} // namespace
+
+QDateTime DupliqaAppDelegate::defaultUpgradeNotificationDate()
+{
+    return QDateTime(QDate(2016, 5, 10), QTime(8, 0), QTimeZone::utc());
+}
+
+DupliqaAppDelegate::DupliqaAppDelegate(QObject *parent) : DupliqaAppDelegate(Environment(), parent) {}
+
+DupliqaAppDelegate::DupliqaAppDelegate(Environment environment, QObject *parent)
+    : QObject(parent), m_environment(std::move(environment)), m_mainMenu(std::make_unique<QMenuBar>())
+{
+    m_mainMenu->setObjectName(QStringLiteral("MainMenu"));
+    Environment &env = m_environment;
+    if (!env.now)
+        env.now = [] { return QDateTime::currentDateTimeUtc(); };
+    if (!env.startAnalytics) {
+        env.startAnalytics = [this] {
+            BRAnalyticsTracker::defaultTracker();
+            QPointer<DupliqaAppDelegate> self(this);
+            BRAnalyticsTracker::setDisplayInfoProvider([self]() -> std::optional<BRAnalyticsTracker::DisplayInfo> {
+                BRAnalyticsTracker::DisplayInfo info;
+                if (QScreen *screen = QGuiApplication::primaryScreen())
+                    info.screenSize = screen->size();
+                if (self && self->scanWindowController() && self->scanWindowController()->window())
+                    info.mainWindowSize = self->scanWindowController()->window()->size();
+                return info;
+            });
+        };
+    }
+    if (!env.analyticsLaunchFinished)
+        env.analyticsLaunchFinished = [] { BRAnalyticsTracker::defaultTracker().applicationDidFinishLaunching(); };
+    if (!env.trackEvent) {
+        env.trackEvent = [](const QVariantMap &parameters) {
+            BRAnalyticsTracker::defaultTracker().trackEventWithParameters(parameters);
+        };
+    }
+    if (!env.trackView)
+        env.trackView = [](const QString &screen) { BRAnalyticsTracker::defaultTracker().trackView(screen); };
+    if (!env.saveCampaign)
+        env.saveCampaign = [] { BROrvaneCampaignManager::sharedInstance().saveCampaign(); };
+    if (!env.startNotifications) {
+        env.startNotifications = [] {
+            DQNotificationController::sharedInstance();
+            DQScheduledNotifications::sharedInstance();
+        };
+    }
+    if (!env.makeScanWindowController)
+        env.makeScanWindowController = [] { return std::make_unique<DQScanWindowController>(); };
+    if (!env.makeTutorial) {
+        env.makeTutorial = [this](const DQWellcomeTutorialViewModel &model) {
+            DQTutorialWindowController::Environment tutorial;
+            tutorial.trackEvent = m_environment.trackEvent;
+            tutorial.trackView = m_environment.trackView;
+            return std::make_unique<DQTutorialWindowController>(model, std::move(tutorial));
+        };
+    }
+    if (!env.retryPendingSubscription)
+        env.retryPendingSubscription = [] { return DQEmailSubscriber::retryPendingSubscription(); };
+    if (!env.checkForMajorUpdate)
+        env.checkForMajorUpdate = BRMajorUpdateWindowController::checkForMajorUpdate;
+    if (!env.updateConfigurationFile) {
+        // The library-compatibility check is not part of this program yet; its call stays here so
+        // the start-up and the hand-over run it at the right moments once it is.
+        env.updateConfigurationFile = [] {};
+    }
+    if (!env.rescheduleExistingReminder)
+        env.rescheduleExistingReminder = [] { DQScheduler::sharedInstance().rescheduleExistingReminder(); };
+    if (!env.scheduleCleanReminder)
+        env.scheduleCleanReminder = [] { DQScheduler::sharedInstance().scheduleCleanReminder(); };
+    if (!env.isApplicationInstalled) {
+        env.isApplicationInstalled = [](const QString &identifier) {
+            return !DQApplications::pathForApplicationWithIdentifier(identifier).isEmpty();
+        };
+    }
+    if (!env.saveExclusionRules)
+        env.saveExclusionRules = [] { DQIgnoreList::sharedIgnoreList().synchronize(); };
+    if (!env.installOffer)
+        env.installOffer = [] { DQInstallController::handleApplicationLaunchOutOfAppsFodler(); };
+    if (!env.exitApplication)
+        env.exitApplication = [](int code) { QCoreApplication::exit(code); };
+
+    if (QCoreApplication *app = QCoreApplication::instance()) {
+        connect(app, &QCoreApplication::aboutToQuit, this, &DupliqaAppDelegate::aboutToQuit);
+#ifndef QT_NO_SESSIONMANAGER
+        if (auto *gui = qobject_cast<QGuiApplication *>(app)) {
+            // Direct: the session manager waits for the answer inside this call.
+            connect(
+                gui, &QGuiApplication::commitDataRequest, this,
+                [this](QSessionManager &manager) {
+                    bool asked = false;
+                    const bool goOn = commitData([&manager, &asked] {
+                        asked = true;
+                        return manager.allowsInteraction();
+                    });
+                    if (asked)
+                        manager.release();
+                    if (!goOn)
+                        manager.cancel();
+                },
+                Qt::DirectConnection);
+        }
+#endif
+    }
+}
+
+DupliqaAppDelegate::~DupliqaAppDelegate()
+{
+    DQNotificationCenter::defaultCenter().removeObservers(this);
+    // The window controller's hooks call back into this object: it goes first.
+    m_scanWindowController.reset();
+    m_tutorialController.reset();
+    m_servicesProvider.reset();
+}
+
+DQUserDefaults &DupliqaAppDelegate::defaults() const
+{
+    return m_environment.defaults ? *m_environment.defaults : DQUserDefaults::standard();
+}
+
+DQPreferences &DupliqaAppDelegate::preferences() const
+{
+    return m_environment.preferences ? *m_environment.preferences : DQPreferences::sharedInstance();
+}
+
+// --- start-up ------------------------------------------------------------------------------------
+
+void DupliqaAppDelegate::applicationWillFinishLaunching()
+{
+    // The rate prompt and the framework's update checker have no counterpart on this desktop (the
+    // package manager updates the program).
+    DQNotificationCenter::defaultCenter().addObserver(ExportPanelDidCloseNotification, nullptr, this,
+                                                      [this](const DQNotification &) {
+                                                          DQMainThread::runNowOrAsync([self = QPointer(this)] {
+                                                              if (self)
+                                                                  self->exportPanelDidClose();
+                                                          });
+                                                      });
+}
+
+void DupliqaAppDelegate::applicationDidFinishLaunching()
+{
+    DQUserDefaults &store = defaults();
+
+    m_environment.saveCampaign();
+    const QString version = QCoreApplication::applicationVersion().isEmpty() ? QStringLiteral(DUPLIQA_VERSION)
+                                                                             : QCoreApplication::applicationVersion();
+    DQLog::format(QStringLiteral("Dupliqa %@ v. %@ (%@) started with arguments %@."), QStringLiteral("Site"), version,
+                  QStringLiteral(DUPLIQA_BUILD_REV),
+                  m_environment.arguments ? *m_environment.arguments : QCoreApplication::arguments());
+    // Before anything can post one, and so that reminders that fell due while we were away come now.
+    m_environment.startNotifications();
+
+    DQNotificationCenter &center = DQNotificationCenter::defaultCenter();
+    center.addObserver(DQTutorialWindowController::ShowScanWindowNotification, nullptr, this,
+                       [this](const DQNotification &) {
+                           DQMainThread::runNowOrAsync([self = QPointer(this)] {
+                               if (self)
+                                   self->tutorialWindowDidClose();
+                           });
+                       });
+    center.addObserver(ScanStartedNotification, nullptr, this, [this](const DQNotification &) {
+        DQMainThread::runNowOrAsync([self = QPointer(this)] {
+            if (!self)
+                return;
+            DQTutorialWindowController::Environment tutorial;
+            tutorial.trackEvent = self->m_environment.trackEvent;
+            tutorial.trackView = self->m_environment.trackView;
+            DQTutorialWindowController::showSubscriptionWindowIfNeeded(self->m_tutorialController, self->defaults(),
+                                                                       std::move(tutorial));
+        });
+    });
+
+    store.registerDefaults({{WelcomeTutorialWasShownKey, false}, {SubscriptionStepWasShownKey, false}});
+    store.registerDefaults({{BRAnalyticsTrackAppKey, true}});
+    // Made only now, so the tracker finds the registered switch.
+    m_environment.startAnalytics();
+
+    QDateTime gate = store.dateForKey(UpgradeNotificationDateKey);
+    if (!gate.isValid())
+        gate = defaultUpgradeNotificationDate();
+    if (m_environment.now() > gate) {
+        store.setBool(WelcomeTutorialWasShownKey, true);
+        store.setBool(SubscriptionStepWasShownKey, true);
+    }
+
+    if (!store.boolForKey(WelcomeTutorialWasShownKey) || !store.boolForKey(SubscriptionStepWasShownKey)) {
+        m_tutorialController = m_environment.makeTutorial(DQWellcomeTutorialViewModel::intro());
+        m_tutorialController->showWindow();
+        m_environment.trackView(DQTutorialWindowController::ScreenName);
+        trackEvent(QStringLiteral("Tutorial"), QStringLiteral("Tutorial Started"), QString());
+        store.setBool(WelcomeTutorialWasShownKey, true);
+        store.setBool(SubscriptionStepWasShownKey, true);
+    } else {
+        createScanWindowControllerIfNeeded();
+        if (std::unique_ptr<DQEmailSubscriber> retry = m_environment.retryPendingSubscription())
+            m_emailSubscriber = std::move(retry);
+        m_scanWindowController->showWindow(this);
+        startArrowAnimation(0);
+        // Whatever the offer answers, the start-up has nothing to do about it.
+        m_environment.checkForMajorUpdate([](int) {});
+    }
+
+    const qint64 launchCount = store.integerForKey(LaunchCountKey);
+
+    // Every start installs a fresh folder service; it is this desktop's single-instance intake. The
+    // desktop reads the service's description from the desktop entry, so no services list needs
+    // refreshing on the first launch.
+    preferences().setServicesProviderInstaller([self = QPointer(this)] {
+        DQMainThread::runNowOrAsync([self] {
+            if (self)
+                self->installServicesProvider();
+        });
+    });
+    if (preferences().finderServiceEnabled())
+        preferences().setFinderServiceEnabled(true);
+
+    // On the first launch the check runs when the tutorial hands over instead.
+    if (launchCount != 0)
+        updateConfigurationFile();
+
+    store.setInteger(LaunchCountKey, launchCount + 1);
+    store.synchronize();
+
+    sendLaunchAnalytics(launchCount);
+
+    if (isEasterPeriodNow() && !store.boolForKey(DontShowEasterEggsKey))
+        QApplication::setWindowIcon(DQNamedImages::icon(QStringLiteral("EasterIcon")));
+
+    if (store.boolForKey(ShowDebugMenuKey))
+        addDebugMenu();
+
+    if (std::floor(DQFrameworkVersion::appKitVersionNumber()) > kRemindersFrameworkVersion)
+        m_environment.rescheduleExistingReminder();
+
+    m_environment.analyticsLaunchFinished();
+}
+
+void DupliqaAppDelegate::sendLaunchAnalytics(qint64 launchCount)
+{
+    // The usage reporter of the maker's framework has no counterpart here; the events below are ours.
+    trackEvent(QStringLiteral("Statistics"), QStringLiteral("OS"), systemVersionString());
+    if (launchCount == 0) {
+        const bool brisora = m_environment.isApplicationInstalled(QStringLiteral("com.orvane.Brisora2")) ||
+                             m_environment.isApplicationInstalled(QStringLiteral("com.orvane.Brisora3"));
+        trackEvent(QStringLiteral("Statistics"), QStringLiteral("First Launch"), QStringLiteral("First Launch"));
+        trackEvent(QStringLiteral("Statistics"), QStringLiteral("First Launch"),
+                   QStringLiteral("Brisora ") +
+                       (brisora ? QStringLiteral("Detected") : QStringLiteral("Not Detected")));
+    }
+    trackEvent(QStringLiteral("Statistics"), QStringLiteral("App Launch Total"), QString(), launchCount + 1);
+}
+
+void DupliqaAppDelegate::addDebugMenu()
+{
+    if (m_debugMenu)
+        return;
+    m_debugMenu = m_mainMenu->addMenu(QStringLiteral("Debug"));
+    m_debugMenu->setObjectName(QStringLiteral("DebugMenu"));
+    QAction *analytics = m_debugMenu->addAction(QStringLiteral("Analytics"));
+    analytics->setObjectName(QStringLiteral("AnalyticsMenuItem"));
+    // The analytics window that this item shows is not part of the program yet.
+    analytics->setEnabled(false);
+}
+
+void DupliqaAppDelegate::installServicesProvider()
+{
+    auto provider = std::make_unique<DQServiceProvider>(
+        [self = QPointer(this)](const QStringList &folders) {
+            if (self)
+                self->checkAndAddFoldersForScan(folders);
+        },
+        this);
+    provider->registerOn(m_environment.servicesBus ? *m_environment.servicesBus : QDBusConnection::sessionBus());
+    // The new provider has taken over the bus object; the old one goes now.
+    m_servicesProvider = std::move(provider);
+}
+
+void DupliqaAppDelegate::createScanWindowControllerIfNeeded()
+{
+    if (m_scanWindowController)
+        return;
+    m_scanWindowController = m_environment.makeScanWindowController();
+    DQScanWindowServices services;
+    // The statistics hooks stay empty until the statistics are part of the program.
+    services.scheduleCleanReminder = m_environment.scheduleCleanReminder;
+    services.terminationStatus = [this] { return m_terminationStatus; };
+    services.setTerminationStatus = [this](int status) { setTerminationStatus(status); };
+    services.shouldShowCyberMonPromos = [this] { return shouldShowCyberMonPromos(); };
+    m_scanWindowController->setServices(std::move(services));
+}
+
+void DupliqaAppDelegate::startArrowAnimation(int delayMilliseconds)
+{
+    QPointer<SWScanItemControl> control(m_scanWindowController ? m_scanWindowController->scanControl() : nullptr);
+    if (!control)
+        return;
+    DQMainThread::runAfter(control, delayMilliseconds, [control] {
+        if (control)
+            control->setupArrowAnimation();
+    });
+}
+
+void DupliqaAppDelegate::exportPanelDidClose()
+{
+    m_exportPanelIsOpened = false;
+}
+
+// --- the tutorial's hand-over ----------------------------------------------------------------------
+
+void DupliqaAppDelegate::tutorialWindowDidClose()
+{
+    if (m_tutorialController && m_tutorialController->runningInSeparateMode()) {
+        m_tutorialController->close();
+        m_tutorialController.reset();
+        return;
+    }
+    showScanWindow();
+}
+
+void DupliqaAppDelegate::showScanWindow()
+{
+    createScanWindowControllerIfNeeded();
+    DQMainThread::runAfter(this, 0, [this] { flipWindowAndSetup(); });
+}
+
+void DupliqaAppDelegate::flipWindowAndSetup()
+{
+    if (!m_scanWindowController)
+        return;
+    QWidget *tutorialWindow = m_tutorialController ? m_tutorialController->window() : nullptr;
+    QWidget *scanWindow = m_scanWindowController->window();
+    // The scan window takes the tutorial's place, and appears before the tutorial goes, so the
+    // program never has no window (it would quit).
+    if (tutorialWindow && scanWindow && tutorialWindow->isVisible())
+        DQWindowAdditions::centerRelativeToWindow(scanWindow, tutorialWindow);
+    m_scanWindowController->showWindow(this);
+    if (tutorialWindow)
+        tutorialWindow->hide();
+    startArrowAnimation(HandOverArrowDelayMilliseconds);
+    updateConfigurationFile();
+    m_tutorialController.reset();
+}
+
+void DupliqaAppDelegate::updateConfigurationFile()
+{
+    m_environment.updateConfigurationFile();
+}
+
+// --- folders from outside ----------------------------------------------------------------------------
+
+void DupliqaAppDelegate::openFiles(const QStringList &paths)
+{
+    createScanWindowControllerIfNeeded();
+    if (!m_scanWindowController->acceptIconDrop())
+        return;
+    trackEvent(QStringLiteral("Dropzone"), QStringLiteral("Add Items"), QStringLiteral("Drag and Drop \u2013 Icon"));
+    if (paths.isEmpty())
+        return;
+    DQMainThread::runAfter(this, IconDropDelayMilliseconds, [this, paths] { checkAndAddFoldersForScan(paths); });
+}
+
+void DupliqaAppDelegate::checkAndAddFoldersForScan(const QStringList &paths)
+{
+    QStringList folders;
+    const QString processHome = DQUserAccount::processHomeDirectory();
+    for (const QString &path : paths) {
+        if (!isDirectoryNotFollowingLinks(path))
+            continue;
+        // A confined process may see another home; the user means their own.
+        folders.append(path == processHome ? DQUserAccount::realHomeDirectory() : path);
+    }
+    if (folders.isEmpty()) {
+        DQLog::format(QStringLiteral("Nothing to scan in %@"), paths);
+        return;
+    }
+    if (!m_scanWindowController || m_scanWindowController->windowState() != 0 ||
+        m_scanWindowController->openPanelIsShown() || !m_scanWindowController->scanControl())
+        return;
+    m_scanWindowController->scanControl()->addFoldersForScan(folders, false);
+    DQLog::format(QStringLiteral("Folders added to the drop zone: %@"), folders);
+}
+
+void DupliqaAppDelegate::addPathForImmediateScan(const QString &path)
+{
+    createScanWindowControllerIfNeeded();
+    m_scanWindowController->orderOutWindowIfMiniaturized();
+    if (SWScanItemControl *control = m_scanWindowController->scanControl())
+        control->addFoldersForScan({path}, true);
+}
+
+QStringList DupliqaAppDelegate::openedPathsFromArguments(const QStringList &arguments)
+{
+    // The same reading as the user defaults' argument domain: "-Key value" pairs are settings.
+    const auto isNumber = [](const QString &word) {
+        bool ok = false;
+        word.toDouble(&ok);
+        return ok;
+    };
+    const auto isKey = [&isNumber](const QString &word) {
+        return word.size() >= 2 && word.startsWith(QLatin1Char('-')) && word.at(1) != QLatin1Char('-') &&
+               !isNumber(word);
+    };
+    const auto isValue = [&isNumber](const QString &word) {
+        return !word.startsWith(QLatin1Char('-')) || isNumber(word);
+    };
+    QStringList paths;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString &word = arguments.at(i);
+        if (isKey(word)) {
+            if (i + 1 < arguments.size() && isValue(arguments.at(i + 1)))
+                ++i;
+            continue;
+        }
+        if (word.startsWith(QLatin1Char('-')))
+            continue;
+        paths.append(word);
+    }
+    return paths;
+}
+
+// --- quitting ------------------------------------------------------------------------------------------
+
+bool DupliqaAppDelegate::terminate(QObject *sender)
+{
+    (void)sender;
+    if (m_terminating)
+        return true;
+    if (applicationShouldTerminate() == TerminateCancel)
+        return false;
+    performTermination(true);
+    return true;
+}
+
+void DupliqaAppDelegate::terminateWithoutQuestions()
+{
+    if (m_terminating)
+        return;
+    // Nobody is there to answer: as if the user had chosen to quit.
+    m_terminationStatus = DQTerminationStatusQuit;
+    if (applicationShouldTerminate() == TerminateNow)
+        performTermination(false);
+}
+
+DupliqaAppDelegate::TerminateReply DupliqaAppDelegate::applicationShouldTerminate()
+{
+    const int state = m_scanWindowController ? m_scanWindowController->windowState() : 0;
+    if (isScanning(state) && m_terminationStatus == DQTerminationStatusNone) {
+        beginQuitQuestion([this](int status) {
+            m_terminationStatus = status;
+            // Asked again once the sheet has gone: status 1 cancels (and resets), 2 quits.
+            DQMainThread::runAfter(this, 0, [this] { terminate(this); });
+        });
+        return TerminateCancel;
+    }
+    if (m_terminationStatus == DQTerminationStatusContinueScan) {
+        m_terminationStatus = DQTerminationStatusNone;
+        return TerminateCancel;
+    }
+    trackEvent(QStringLiteral("Statistics"), QStringLiteral("Quit"), QStringLiteral("Quit"));
+    return TerminateNow;
+}
+
+bool DupliqaAppDelegate::beginQuitQuestion(const std::function<void(int status)> &done)
+{
+    DQMainWindow *window = m_scanWindowController ? m_scanWindowController->window() : nullptr;
+    if (!window || window->attachedSheet())
+        return false;
+    auto *box = new QMessageBox(window);
+    box->setObjectName(QStringLiteral("QuitingDupliqaQuestion"));
+    box->setIcon(QMessageBox::Warning);
+    // Our texts as data: never read as markup or as a format.
+    box->setTextFormat(Qt::PlainText);
+    box->setText(DQLocalizedStrings::localizedString(QStringLiteral("AlertMessageText_QuitingDupliqaQuestion")));
+    box->setInformativeText(
+        DQLocalizedStrings::localizedString(QStringLiteral("AlertAdditionalText_QuitingDupliqaQuestion")));
+    QPushButton *continueButton =
+        box->addButton(DQLocalizedStrings::localizedString(QStringLiteral("ButtonTitle_ContinueScan"), kButtons),
+                       QMessageBox::RejectRole);
+    QPushButton *quitButton =
+        box->addButton(DQLocalizedStrings::localizedString(QStringLiteral("ButtonTitle_QuitDupliqa"), kButtons),
+                       QMessageBox::DestructiveRole);
+    continueButton->setObjectName(QStringLiteral("ContinueScanButton"));
+    quitButton->setObjectName(QStringLiteral("QuitDupliqaButton"));
+    box->setDefaultButton(continueButton);
+    box->setEscapeButton(continueButton);
+    QPointer<QAbstractButton> quit(quitButton);
+    const bool begun = window->beginSheet(box, [box, quit, done](int) {
+        const int returnCode = box->clickedButton() && box->clickedButton() == quit ? kAlternateReturn : kDefaultReturn;
+        box->deleteLater();
+        done(returnCode != kAlternateReturn ? DQTerminationStatusContinueScan : DQTerminationStatusQuit);
+    });
+    if (!begun)
+        delete box;
+    return begun;
+}
+
+bool DupliqaAppDelegate::commitData(const std::function<bool()> &allowsInteraction)
+{
+    const int state = m_scanWindowController ? m_scanWindowController->windowState() : 0;
+    if (isScanning(state) && m_terminationStatus == DQTerminationStatusNone) {
+        int answer = DQTerminationStatusQuit;
+        if (allowsInteraction && allowsInteraction()) {
+            // The session manager waits for our answer: ask on the scan window and wait for it here.
+            QEventLoop loop;
+            bool answered = false;
+            const bool asked = beginQuitQuestion([&](int status) {
+                answer = status;
+                answered = true;
+                loop.quit();
+            });
+            if (asked && !answered)
+                loop.exec();
+        }
+        if (answer == DQTerminationStatusContinueScan)
+            return false;
+        // The session ends for the user's choice (or without a way to ask): the quit that follows
+        // goes ahead without asking again.
+        m_terminationStatus = DQTerminationStatusQuit;
+    }
+    m_environment.saveExclusionRules();
+    defaults().synchronize();
+    return true;
+}
+
+void DupliqaAppDelegate::performTermination(bool interactive)
+{
+    m_terminating = true;
+    // While the main thread still serves them, the worker's hops complete and it winds down
+    // normally. Should it not end in time, it is refused from now on and ends at its next check.
+    const bool ended = waitForScanToEnd(ScanEndWaitMilliseconds);
+    DQMainThread::beginQuitting();
+    if (!ended && !waitForScanToEnd(ScanEndGraceMilliseconds))
+        DQLog::write(QStringLiteral("The scan did not end in time; quitting while it winds down."));
+    applicationWillTerminate(interactive);
+    m_environment.exitApplication(0);
+}
+
+bool DupliqaAppDelegate::waitForScanToEnd(int milliseconds)
+{
+    return !m_scanWindowController || m_scanWindowController->stopAndWaitForScanToEnd(milliseconds);
+}
+
+void DupliqaAppDelegate::aboutToQuit()
+{
+    // The event loop ends without our termination having run (the session ended it, or a part of the
+    // program quit directly): the last steps still run, without questions. Quitting has begun by now,
+    // so a running scan's worker is refused and ends at its next check.
+    if (m_terminating)
+        return;
+    m_terminating = true;
+    m_terminationStatus = DQTerminationStatusQuit;
+    DQMainThread::beginQuitting();
+    if (!waitForScanToEnd(ScanEndGraceMilliseconds))
+        DQLog::write(QStringLiteral("The scan did not end in time; quitting while it winds down."));
+    applicationWillTerminate(false);
+}
+
+void DupliqaAppDelegate::applicationWillTerminate(bool interactive)
+{
+    if (m_willTerminateDone)
+        return;
+    m_willTerminateDone = true;
+    m_environment.saveExclusionRules();
+    if (interactive && !defaults().boolForKey(DQInstallController::SuppressAppShouldBeMovedKey))
+        m_environment.installOffer();
+    DQLog::write(QStringLiteral("Dupliqa terminated."));
+}
+
+// --- seasonal answers and small questions -------------------------------------------------------------
+
+bool DupliqaAppDelegate::shouldShowCyberMonPromos()
+{
+    m_shouldShowCyberMonPromos = false;
+    return DQSeasonalDates::shouldShowCyberMonPromos();
+}
+
+bool DupliqaAppDelegate::isCyberMondayPeriodNow()
+{
+    return DQSeasonalDates::isCyberMondayPeriodNow();
+}
+
+bool DupliqaAppDelegate::isEasterPeriodNow()
+{
+    return DQSeasonalDates::isEasterPeriodNow();
+}
+
+quint64 DupliqaAppDelegate::applicationLaunchCount(QObject *sender) const
+{
+    (void)sender;
+    const qint64 count = defaults().integerForKey(LaunchCountKey);
+    return count > 0 ? quint64(count) : 0;
+}
+
+QString DupliqaAppDelegate::systemVersionString()
+{
+    // "6.1.0-18-amd64" -> 6, 1, 0; missing parts count as 0.
+    static const QRegularExpression numbers(QStringLiteral("^(\\d+)(?:\\.(\\d+))?(?:\\.(\\d+))?"));
+    const QRegularExpressionMatch match = numbers.match(QSysInfo::kernelVersion());
+    const auto part = [&match](int index) {
+        return match.captured(index).isEmpty() ? 0 : match.captured(index).toInt();
+    };
+    return QStringLiteral("%1.%2.%3").arg(part(1)).arg(part(2)).arg(part(3));
+}
+
+void DupliqaAppDelegate::trackEvent(const QString &category, const QString &action, const QString &label, qint64 value)
+{
+    m_environment.trackEvent({{BRAnalyticsEventCategory, category},
+                              {BRAnalyticsEventAction, action},
+                              {BRAnalyticsEventLabel, label},
+                              {BRAnalyticsEventValue, value}});
+}

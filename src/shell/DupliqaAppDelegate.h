@@ -1,0 +1,218 @@
+#pragma once
+
+#include "shell/DQTerminationStatus.h"
+
+#include <QDBusConnection>
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class DQEmailSubscriber;
+class DQPreferences;
+class DQScanWindowController;
+class DQServiceProvider;
+class DQTutorialWindowController;
+class DQUserDefaults;
+class DQWellcomeTutorialViewModel;
+class QMenu;
+class QMenuBar;
+
+// The application's root object, alive for the whole run: it starts the program (the first-run
+// tutorial or the scan window, the folder service, analytics, reminders), hands the tutorial over to
+// the scan window, takes folders opened with the program, and decides whether a quit may go ahead.
+//
+// Every request to quit comes here (the application's quit event, the last window closing, the end
+// of the session, a termination signal): while a scan runs the user is asked first, on the scan
+// window. A quit that goes ahead stops the scan and keeps serving the main thread until the scan's
+// worker has let go (bounded), then the main thread stops serving waiting workers, the exclusion
+// rules are saved, the install offer runs and "Dupliqa terminated." is logged before the event loop
+// ends.
+//
+// Main thread only.
+class DupliqaAppDelegate : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The answers of applicationShouldTerminate().
+    enum TerminateReply { TerminateCancel = 0, TerminateNow = 1 };
+
+    static const QString WelcomeTutorialWasShownKey;      // "WelcomeTutorialWasShown"
+    static const QString SubscriptionStepWasShownKey;     // "SubscriptionStepWasShown"
+    static const QString UpgradeNotificationDateKey;      // "UpgradeNotificationDate"
+    static const QString LaunchCountKey;                  // "LaunchCount"
+    static const QString DontShowEasterEggsKey;           // "DontShowEasterEggs"
+    static const QString ShowDebugMenuKey;                // "ShowDebugMenu"
+    static const QString ExportPanelDidCloseNotification; // "DQExportPanelDidClose"
+    static const QString ScanStartedNotification;         // "com.orvane.dupliqa.scanStarted"
+
+    // The tutorial gate when "UpgradeNotificationDate" has no value: 2016-05-10 08:00:00 UTC.
+    static QDateTime defaultUpgradeNotificationDate();
+
+    // How long a quit waits for a running scan to end while serving its main-thread requests, and
+    // how much longer once the main thread has stopped serving them.
+    static constexpr int ScanEndWaitMilliseconds = 5000;
+    static constexpr int ScanEndGraceMilliseconds = 2000;
+    // Folders opened with the program join the drop zone this much later.
+    static constexpr int IconDropDelayMilliseconds = 700;
+    // The arrow of the drop zone starts bouncing this long after the tutorial's hand-over.
+    static constexpr int HandOverArrowDelayMilliseconds = 100;
+
+    // What the delegate relies on; every member left empty takes the program's own service.
+    struct Environment
+    {
+        DQUserDefaults *defaults = nullptr;   // default: the standard user defaults
+        DQPreferences *preferences = nullptr; // default: the shared settings store
+        std::function<QDateTime()> now;       // default: the current time
+        // The process's arguments for the start log line. Default: QCoreApplication::arguments().
+        std::optional<QStringList> arguments;
+
+        // Usage analytics. Defaults: the shared tracker. startAnalytics makes it (once the defaults
+        // are registered, so it sees the registered switch) and gives it the display sizes.
+        std::function<void()> startAnalytics;
+        std::function<void()> analyticsLaunchFinished;
+        std::function<void(const QVariantMap &parameters)> trackEvent;
+        std::function<void(const QString &screen)> trackView;
+
+        // The promotion campaign (default: the shared campaign manager's saveCampaign).
+        std::function<void()> saveCampaign;
+        // Desktop notifications and the schedule of the reminders, made at start so that overdue
+        // reminders come now. Default: the shared notification controller and schedule.
+        std::function<void()> startNotifications;
+
+        std::function<std::unique_ptr<DQScanWindowController>()> makeScanWindowController;
+        std::function<std::unique_ptr<DQTutorialWindowController>(const DQWellcomeTutorialViewModel &)> makeTutorial;
+        // Default: DQEmailSubscriber::retryPendingSubscription().
+        std::function<std::unique_ptr<DQEmailSubscriber>()> retryPendingSubscription;
+        // Default: BRMajorUpdateWindowController::checkForMajorUpdate.
+        std::function<void(const std::function<void(int result)> &completion)> checkForMajorUpdate;
+        // The library-compatibility check. Default: nothing yet (the check comes later).
+        std::function<void()> updateConfigurationFile;
+        // Clean-up reminders. Defaults: the shared DQScheduler.
+        std::function<void()> rescheduleExistingReminder;
+        std::function<void()> scheduleCleanReminder;
+        // Whether an application with this identifier is installed. Default: DQApplications.
+        std::function<bool(const QString &identifier)> isApplicationInstalled;
+        // The bus the folder service is offered on. Default: the session bus.
+        std::optional<QDBusConnection> servicesBus;
+
+        // Termination steps. Defaults: DQIgnoreList's synchronize, DQInstallController's offer and
+        // QCoreApplication::exit.
+        std::function<void()> saveExclusionRules;
+        std::function<void()> installOffer;
+        std::function<void(int code)> exitApplication;
+    };
+
+    explicit DupliqaAppDelegate(QObject *parent = nullptr);
+    explicit DupliqaAppDelegate(Environment environment, QObject *parent = nullptr);
+    ~DupliqaAppDelegate() override;
+
+    DupliqaAppDelegate(const DupliqaAppDelegate &) = delete;
+    DupliqaAppDelegate &operator=(const DupliqaAppDelegate &) = delete;
+
+    // --- start-up ---------------------------------------------------------------------------------
+    // Before launching finishes: the export-panel observer.
+    void applicationWillFinishLaunching();
+    // The start-up sequence.
+    void applicationDidFinishLaunching();
+
+    // --- the tutorial's hand-over ("ShowScanWindow") ----------------------------------------------
+    void tutorialWindowDidClose();
+    // Makes the scan window controller unless there is one, then turns the tutorial over to it.
+    void showScanWindow();
+    void flipWindowAndSetup();
+    void updateConfigurationFile();
+
+    // --- folders from outside -----------------------------------------------------------------------
+    // Folders opened with the program (its command line): taken while the scan window takes icon
+    // drops, and added to the drop zone 0.7 s later.
+    void openFiles(const QStringList &paths);
+    // The common intake: only folders (a symbolic link is not one) join the drop zone, and only while
+    // it is shown with no folder sheet open. No scan starts.
+    void checkAndAddFoldersForScan(const QStringList &paths);
+    // A standard folder from the menu: replaces the drop zone's folders and starts the scan at once.
+    void addPathForImmediateScan(const QString &path);
+    // The positional arguments of a command line (not the program, not "-Key value" pairs).
+    static QStringList openedPathsFromArguments(const QStringList &arguments);
+
+    // --- quitting -------------------------------------------------------------------------------------
+    // A quit request (menu, quit event, last window closed). Asks while a scan runs; answers whether
+    // the program is now quitting.
+    bool terminate(QObject *sender);
+    // A quit nobody can be asked about (a termination signal): quits at once, without the offer.
+    void terminateWithoutQuestions();
+    // The decision itself; while a scan runs (state 1 or 2) with no choice made, begins the question
+    // on the scan window and cancels.
+    TerminateReply applicationShouldTerminate();
+    static bool applicationShouldTerminateAfterLastWindowClosed() { return true; }
+    // The end of the session asks to save: false cancels the logout (the user chose to go on
+    // scanning). `allowsInteraction` is asked only when there is a question to ask.
+    bool commitData(const std::function<bool()> &allowsInteraction);
+    // The last steps: exclusion rules, the install offer (only when `interactive`), the log line.
+    void applicationWillTerminate(bool interactive);
+
+    // The DQTerminationStatus.
+    int terminationStatus() const { return m_terminationStatus; }
+    void setTerminationStatus(int status) { m_terminationStatus = status; }
+    bool isTerminating() const { return m_terminating; }
+
+    // --- seasonal answers ---------------------------------------------------------------------------
+    bool shouldShowCyberMonPromos();
+    static bool isCyberMondayPeriodNow();
+    static bool isEasterPeriodNow();
+
+    // "LaunchCount" (the argument is not used).
+    quint64 applicationLaunchCount(QObject *sender = nullptr) const;
+
+    // --- for the rest of the program and for inspection ----------------------------------------------
+    DQScanWindowController *scanWindowController() const { return m_scanWindowController.get(); }
+    DQTutorialWindowController *tutorialController() const { return m_tutorialController.get(); }
+    DQEmailSubscriber *emailSubscriber() const { return m_emailSubscriber.get(); }
+    DQServiceProvider *servicesProvider() const { return m_servicesProvider.get(); }
+    bool exportPanelIsOpened() const { return m_exportPanelIsOpened; }
+    void setExportPanelIsOpened(bool opened) { m_exportPanelIsOpened = opened; }
+    // The main menu the menu commands live in; the start-up adds the "Debug" menu to it.
+    QMenuBar *mainMenu() const { return m_mainMenu.get(); }
+    QMenu *debugMenu() const { return m_debugMenu; }
+
+    // "a.b.c" of the running system (the kernel's release numbers).
+    static QString systemVersionString();
+
+private:
+    void createScanWindowControllerIfNeeded();
+    void startArrowAnimation(int delayMilliseconds);
+    void exportPanelDidClose();
+    void installServicesProvider();
+    void addDebugMenu();
+    void sendLaunchAnalytics(qint64 launchCount);
+    void trackEvent(const QString &category, const QString &action, const QString &label, qint64 value = 1);
+    // Begins the quit question on the scan window; `done` gets the chosen status (1 or 2). False
+    // when it could not be shown (no scan window, or another sheet is up there).
+    bool beginQuitQuestion(const std::function<void(int status)> &done);
+    void performTermination(bool interactive);
+    bool waitForScanToEnd(int milliseconds);
+    void aboutToQuit();
+    DQUserDefaults &defaults() const;
+    DQPreferences &preferences() const;
+
+    Environment m_environment;
+
+    std::unique_ptr<QMenuBar> m_mainMenu;
+    QMenu *m_debugMenu = nullptr;
+    std::unique_ptr<DQScanWindowController> m_scanWindowController;
+    std::unique_ptr<DQTutorialWindowController> m_tutorialController;
+    std::unique_ptr<DQEmailSubscriber> m_emailSubscriber;
+    std::unique_ptr<DQServiceProvider> m_servicesProvider;
+    bool m_exportPanelIsOpened = false;
+    bool m_shouldShowCyberMonPromos = false;
+    int m_terminationStatus = DQTerminationStatusNone;
+    bool m_terminating = false;
+    bool m_willTerminateDone = false;
+};

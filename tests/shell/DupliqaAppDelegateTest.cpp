@@ -1,0 +1,665 @@
+#include "shell/DupliqaAppDelegate.h"
+
+#include "DQHandOverTestSupport.h"
+#include "DQWebTestSupport.h"
+#include "engine/services/BRABTester.h"
+#include "engine/services/BRAnalyticsParameterKey.h"
+#include "engine/services/BROrvaneCampaignManager.h"
+#include "engine/services/DQPreferences.h"
+#include "engine/services/DQSeasonalDates.h"
+#include "platform/DQLog.h"
+#include "platform/DQMainThread.h"
+#include "platform/DQNotificationCenter.h"
+#include "platform/DQTestNotificationBus.h"
+#include "platform/DQUserAccount.h"
+#include "platform/DQUserDefaults.h"
+#include "scan-window/DQMainWindow.h"
+#include "scan-window/DQScanWindowController.h"
+#include "scan-window/SWScanItemControl.h"
+#include "shell/DQEmailSubscriber.h"
+#include "shell/DQInstallController.h"
+#include "shell/DQServiceProvider.h"
+#include "shell/DQTutorialWindow.h"
+#include "shell/DQTutorialWindowController.h"
+#include "support/TestSupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialog>
+#include <QFile>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimeZone>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+QVariantMap event(const QString &category, const QString &action, const QString &label, qint64 value = 1)
+{
+    return {{BRAnalyticsEventCategory, category},
+            {BRAnalyticsEventAction, action},
+            {BRAnalyticsEventLabel, label},
+            {BRAnalyticsEventValue, value}};
+}
+
+const QVariantMap kQuitEvent = event(QStringLiteral("Statistics"), QStringLiteral("Quit"), QStringLiteral("Quit"));
+
+// Sets an environment variable for the life of the object.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char *name, const QByteArray &value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        qputenv(name, value);
+    }
+    ~ScopedEnvironment()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char *m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+class DupliqaAppDelegateTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        DQLog::setSinkForTesting([this](const QString &line) { logged.append(line); });
+    }
+
+    void TearDown() override
+    {
+        delegate.reset();
+        DQLog::setSinkForTesting(nullptr);
+        DQMainThread::resetQuittingForTesting();
+        dqtest::spinFor(20ms);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    DupliqaAppDelegate::Environment environment()
+    {
+        DupliqaAppDelegate::Environment env;
+        env.defaults = &defaults;
+        env.preferences = preferences.get();
+        env.now = [this] { return now; };
+        env.arguments = QStringList{QStringLiteral("dupliqa")};
+        env.startAnalytics = [this] { steps << QStringLiteral("analytics"); };
+        env.analyticsLaunchFinished = [this] { steps << QStringLiteral("analytics launch finished"); };
+        env.trackEvent = [this](const QVariantMap &parameters) { events.append(parameters); };
+        env.trackView = [this](const QString &screen) { views.append(screen); };
+        env.saveCampaign = [this] { steps << QStringLiteral("campaign"); };
+        env.startNotifications = [this] { steps << QStringLiteral("notifications"); };
+        env.makeScanWindowController = [this] {
+            steps << QStringLiteral("scan window");
+            return std::make_unique<DQScanWindowController>();
+        };
+        env.makeTutorial = [this](const DQWellcomeTutorialViewModel &model) {
+            steps << QStringLiteral("tutorial");
+            DQTutorialWindowController::Environment tutorial;
+            tutorial.trackEvent = [this](const QVariantMap &parameters) { events.append(parameters); };
+            tutorial.trackView = [this](const QString &screen) { views.append(screen); };
+            return std::make_unique<DQTutorialWindowController>(model, std::move(tutorial));
+        };
+        env.retryPendingSubscription = [this]() -> std::unique_ptr<DQEmailSubscriber> {
+            steps << QStringLiteral("sign-up retry");
+            return nullptr;
+        };
+        env.checkForMajorUpdate = [this](const std::function<void(int)> &completion) {
+            const bool shown =
+                delegate && delegate->scanWindowController() && delegate->scanWindowController()->window()->isVisible();
+            steps << (shown ? QStringLiteral("upgrade check, scan window shown") : QStringLiteral("upgrade check"));
+            completion(5);
+        };
+        env.updateConfigurationFile = [this] { steps << QStringLiteral("compatibility check"); };
+        env.rescheduleExistingReminder = [this] { steps << QStringLiteral("reminder"); };
+        env.scheduleCleanReminder = [] {};
+        env.isApplicationInstalled = [this](const QString &identifier) { return installed.contains(identifier); };
+        env.servicesBus = QDBusConnection(QStringLiteral("no-bus-for-the-delegate-tests"));
+        env.saveExclusionRules = [this] { steps << QStringLiteral("exclusion rules saved"); };
+        env.installOffer = [this] { steps << QStringLiteral("install offer"); };
+        env.exitApplication = [this](int code) {
+            steps << QStringLiteral("exit %1").arg(code);
+            quittingAtExit = DQMainThread::isQuitting();
+            terminatedLoggedAtExit = logged.contains(QStringLiteral("Dupliqa terminated."));
+            workerGoneAtExit = !delegate || !delegate->scanWindowController() ||
+                               delegate->scanWindowController()->stopAndWaitForScanToEnd(0);
+        };
+        return env;
+    }
+
+    DupliqaAppDelegate &start()
+    {
+        delegate = std::make_unique<DupliqaAppDelegate>(environment());
+        delegate->applicationWillFinishLaunching();
+        delegate->applicationDidFinishLaunching();
+        return *delegate;
+    }
+
+    // A later run: the tutorial was shown before.
+    DupliqaAppDelegate &startWithScanWindow()
+    {
+        defaults.setBool(DupliqaAppDelegate::WelcomeTutorialWasShownKey, true);
+        defaults.setBool(DupliqaAppDelegate::SubscriptionStepWasShownKey, true);
+        defaults.setInteger(DupliqaAppDelegate::LaunchCountKey, 3);
+        return start();
+    }
+
+    bool webPagesWork()
+    {
+        QString why;
+        if (webtest::webEngineWorks(&why))
+            return true;
+        skipReason = why.toStdString();
+        return false;
+    }
+
+    DQScanWindowController &scanWindow() { return *delegate->scanWindowController(); }
+    QDialog *sheet() { return scanWindow().window()->attachedSheet(); }
+    int quitEvents() const { return int(events.count(kQuitEvent)); }
+    int exits() const { return int(steps.count(QStringLiteral("exit 0"))); }
+    void answerSheet(const char *buttonName)
+    {
+        QDialog *question = sheet();
+        ASSERT_NE(question, nullptr);
+        auto *button = question->findChild<QPushButton *>(QString::fromLatin1(buttonName));
+        ASSERT_NE(button, nullptr);
+        button->click();
+    }
+
+    dqtest::TempTree tree;
+    DQUserDefaults defaults{tree.filePath(QStringLiteral("defaults.plist"))};
+    std::unique_ptr<BRABTester> tester = BRABTester::createForTesting(defaults);
+    std::unique_ptr<BROrvaneCampaignManager> campaigns =
+        BROrvaneCampaignManager::createForTesting(defaults, tree.filePath(QStringLiteral("no-campaign")));
+    std::unique_ptr<DQPreferences> preferences = DQPreferences::createForTesting(defaults, *tester, *campaigns);
+    QDateTime now = QDateTime(QDate(2025, 3, 14), QTime(10, 0), QTimeZone::utc());
+    QStringList installed;
+
+    std::unique_ptr<DupliqaAppDelegate> delegate;
+    QStringList steps;
+    QList<QVariantMap> events;
+    QStringList views;
+    QStringList logged;
+    bool quittingAtExit = false;
+    bool terminatedLoggedAtExit = false;
+    bool workerGoneAtExit = false;
+    std::string skipReason;
+};
+
+// --- start-up ------------------------------------------------------------------------------------
+
+TEST_F(DupliqaAppDelegateTest, theFirstLaunchBeforeTheGateDateShowsTheTutorialAndNoScanWindow)
+{
+    if (!webPagesWork())
+        GTEST_SKIP() << skipReason;
+    defaults.setDate(DupliqaAppDelegate::UpgradeNotificationDateKey, now.addDays(30));
+    installed << QStringLiteral("com.orvane.Brisora3");
+    start();
+
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("campaign"), QStringLiteral("notifications"),
+                                  QStringLiteral("analytics"), QStringLiteral("tutorial"), QStringLiteral("reminder"),
+                                  QStringLiteral("analytics launch finished")}));
+    ASSERT_NE(delegate->tutorialController(), nullptr);
+    EXPECT_EQ(delegate->scanWindowController(), nullptr);
+    EXPECT_EQ(views, QStringList{QStringLiteral("Intro Tutorial")});
+    EXPECT_EQ(
+        events,
+        (QList<QVariantMap>{
+            event(QStringLiteral("Tutorial"), QStringLiteral("Tutorial Started"), QString()),
+            event(QStringLiteral("Statistics"), QStringLiteral("OS"), DupliqaAppDelegate::systemVersionString()),
+            event(QStringLiteral("Statistics"), QStringLiteral("First Launch"), QStringLiteral("First Launch")),
+            event(QStringLiteral("Statistics"), QStringLiteral("First Launch"), QStringLiteral("Brisora Detected")),
+            event(QStringLiteral("Statistics"), QStringLiteral("App Launch Total"), QString(), 1),
+        }));
+    EXPECT_TRUE(defaults.boolForKey(DupliqaAppDelegate::WelcomeTutorialWasShownKey));
+    EXPECT_TRUE(defaults.boolForKey(DupliqaAppDelegate::SubscriptionStepWasShownKey));
+    EXPECT_EQ(defaults.integerForKey(DupliqaAppDelegate::LaunchCountKey), 1);
+    EXPECT_TRUE(defaults.boolForKey(QStringLiteral("FinderService")));
+    // The registered defaults.
+    EXPECT_TRUE(defaults.boolForKey(BRAnalyticsTrackAppKey));
+    EXPECT_TRUE(logged.contains(QStringLiteral("Dupliqa Site v. %1 (dev) started with arguments dupliqa.")
+                                    .arg(QCoreApplication::applicationVersion().isEmpty()
+                                             ? QStringLiteral(DUPLIQA_VERSION)
+                                             : QCoreApplication::applicationVersion())));
+}
+
+TEST_F(DupliqaAppDelegateTest, pastTheGateDateEvenTheFirstLaunchGoesStraightToTheScanWindow)
+{
+    // No "UpgradeNotificationDate": the fixed gate of 10 May 2016 has long passed.
+    start();
+
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("campaign"), QStringLiteral("notifications"),
+                                  QStringLiteral("analytics"), QStringLiteral("scan window"),
+                                  QStringLiteral("sign-up retry"), QStringLiteral("upgrade check, scan window shown"),
+                                  QStringLiteral("reminder"), QStringLiteral("analytics launch finished")}));
+    EXPECT_EQ(delegate->tutorialController(), nullptr);
+    ASSERT_NE(delegate->scanWindowController(), nullptr);
+    EXPECT_TRUE(scanWindow().window()->isVisible());
+    EXPECT_EQ(scanWindow().windowState(), 0);
+    EXPECT_TRUE(views.isEmpty());
+    EXPECT_EQ(events.value(2), event(QStringLiteral("Statistics"), QStringLiteral("First Launch"),
+                                     QStringLiteral("Brisora Not Detected")));
+    EXPECT_TRUE(defaults.boolForKey(DupliqaAppDelegate::WelcomeTutorialWasShownKey));
+    EXPECT_EQ(defaults.integerForKey(DupliqaAppDelegate::LaunchCountKey), 1);
+}
+
+TEST_F(DupliqaAppDelegateTest, aLaterLaunchShowsTheScanWindowRunsTheChecksAndCountsItself)
+{
+    startWithScanWindow();
+
+    EXPECT_EQ(steps,
+              (QStringList{QStringLiteral("campaign"), QStringLiteral("notifications"), QStringLiteral("analytics"),
+                           QStringLiteral("scan window"), QStringLiteral("sign-up retry"),
+                           QStringLiteral("upgrade check, scan window shown"), QStringLiteral("compatibility check"),
+                           QStringLiteral("reminder"), QStringLiteral("analytics launch finished")}));
+    EXPECT_EQ(events,
+              (QList<QVariantMap>{
+                  event(QStringLiteral("Statistics"), QStringLiteral("OS"), DupliqaAppDelegate::systemVersionString()),
+                  event(QStringLiteral("Statistics"), QStringLiteral("App Launch Total"), QString(), 4),
+              }));
+    EXPECT_EQ(defaults.integerForKey(DupliqaAppDelegate::LaunchCountKey), 4);
+    EXPECT_EQ(delegate->applicationLaunchCount(), 4u);
+    // The launch count reached the file.
+    DQUserDefaults reread(defaults.filePath());
+    EXPECT_EQ(reread.integerForKey(DupliqaAppDelegate::LaunchCountKey), 4);
+}
+
+TEST_F(DupliqaAppDelegateTest, theFrameworkVersionDecidesWhetherTheReminderIsRescheduled)
+{
+    const struct
+    {
+        const char *version;
+        bool rescheduled;
+    } cases[] = {{"1138.9", false}, {"1139.0", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.version);
+        ScopedEnvironment version("DUPLIQA_APPKIT_VERSION", c.version);
+        steps.clear();
+        startWithScanWindow();
+        EXPECT_EQ(steps.contains(QStringLiteral("reminder")), c.rescheduled);
+        delegate.reset();
+    }
+}
+
+TEST_F(DupliqaAppDelegateTest, theDebugMenuAppearsOnlyWhenAskedFor)
+{
+    startWithScanWindow();
+    EXPECT_EQ(delegate->debugMenu(), nullptr);
+    delegate.reset();
+
+    defaults.setBool(DupliqaAppDelegate::ShowDebugMenuKey, true);
+    startWithScanWindow();
+    QMenu *debug = delegate->debugMenu();
+    ASSERT_NE(debug, nullptr);
+    EXPECT_EQ(debug->title(), QStringLiteral("Debug"));
+    ASSERT_EQ(debug->actions().size(), 1);
+    EXPECT_EQ(debug->actions().first()->text(), QStringLiteral("Analytics"));
+    // Its window is not part of the program yet.
+    EXPECT_FALSE(debug->actions().first()->isEnabled());
+}
+
+TEST_F(DupliqaAppDelegateTest, theSpringIconIsSetOnlyOnItsDatesUnlessTurnedOff)
+{
+    const QIcon original = QApplication::windowIcon();
+    const struct
+    {
+        QDate date;
+        bool turnedOff;
+        bool changed;
+    } cases[] = {
+        {QDate(2014, 4, 20), false, true},
+        {QDate(2014, 4, 21), true, false},
+        {QDate(2014, 4, 22), false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.date.toString(Qt::ISODate).toStdString());
+        QApplication::setWindowIcon(original);
+        const qint64 before = QApplication::windowIcon().cacheKey();
+        DQSeasonalDates::setCurrentDateTimeForTesting([&c] { return QDateTime(c.date, QTime(12, 0)); });
+        defaults.setBool(DupliqaAppDelegate::DontShowEasterEggsKey, c.turnedOff);
+        startWithScanWindow();
+        EXPECT_EQ(QApplication::windowIcon().cacheKey() != before, c.changed);
+        delegate.reset();
+    }
+    DQSeasonalDates::setCurrentDateTimeForTesting({});
+    QApplication::setWindowIcon(original);
+}
+
+// --- the tutorial's hand-over ---------------------------------------------------------------------
+
+TEST_F(DupliqaAppDelegateTest, theTutorialHandsOverToTheScanWindow)
+{
+    if (!webPagesWork())
+        GTEST_SKIP() << skipReason;
+    defaults.setDate(DupliqaAppDelegate::UpgradeNotificationDateKey, now.addDays(30));
+    start();
+    ASSERT_NE(delegate->tutorialController(), nullptr);
+    steps.clear();
+
+    DQNotificationCenter::defaultCenter().post(DQTutorialWindowController::ShowScanWindowNotification,
+                                               delegate->tutorialController());
+    ASSERT_TRUE(dqtest::spinUntil([&] { return delegate->tutorialController() == nullptr; }, 10s));
+    ASSERT_NE(delegate->scanWindowController(), nullptr);
+    EXPECT_TRUE(scanWindow().window()->isVisible());
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("scan window"), QStringLiteral("compatibility check")}));
+}
+
+TEST_F(DupliqaAppDelegateTest, theSignUpWindowOfAScanStartIsOnlyClosedWhenItEnds)
+{
+    if (!webPagesWork())
+        GTEST_SKIP() << skipReason;
+    startWithScanWindow();
+    steps.clear();
+
+    // From the second launch on, a user whose sign-up never ended is offered it once a scan starts.
+    DQNotificationCenter::defaultCenter().post(DupliqaAppDelegate::ScanStartedNotification);
+    ASSERT_TRUE(dqtest::spinUntil([&] { return delegate->tutorialController() != nullptr; }, 5s));
+    EXPECT_TRUE(delegate->tutorialController()->runningInSeparateMode());
+
+    DQNotificationCenter::defaultCenter().post(DQTutorialWindowController::ShowScanWindowNotification,
+                                               delegate->tutorialController());
+    ASSERT_TRUE(dqtest::spinUntil([&] { return delegate->tutorialController() == nullptr; }, 5s));
+    dqtest::spinFor(50ms);
+    // No hand-over: the scan window was there all along.
+    EXPECT_TRUE(steps.isEmpty());
+}
+
+TEST_F(DupliqaAppDelegateTest, aLateHandOverWithoutATutorialRunsTheScanWindowSetUpAgain)
+{
+    startWithScanWindow();
+    steps.clear();
+    DQNotificationCenter::defaultCenter().post(DQTutorialWindowController::ShowScanWindowNotification);
+    ASSERT_TRUE(dqtest::spinUntil([&] { return !steps.isEmpty(); }, 5s));
+    EXPECT_EQ(steps, QStringList{QStringLiteral("compatibility check")});
+    EXPECT_TRUE(scanWindow().window()->isVisible());
+}
+
+// --- quitting -------------------------------------------------------------------------------------
+
+TEST_F(DupliqaAppDelegateTest, theQuitQuestionIsAskedOnlyWhileAScanRunsAndNothingWasChosen)
+{
+    enum Outcome { Ask, Cancel, Quit };
+    const int states[] = {0, 1, 2, 3, 4, 5, 7, 8, 9, 10};
+    for (const int state : states) {
+        for (const int status : {0, 1, 2}) {
+            SCOPED_TRACE(testing::Message() << "state " << state << ", status " << status);
+            const Outcome expected = (state == 1 || state == 2) && status == 0 ? Ask : status == 1 ? Cancel : Quit;
+            events.clear();
+            startWithScanWindow();
+            scanWindow().setWindowState(state);
+            delegate->setTerminationStatus(status);
+
+            const DupliqaAppDelegate::TerminateReply reply = delegate->applicationShouldTerminate();
+
+            EXPECT_EQ(reply, expected == Quit ? DupliqaAppDelegate::TerminateNow : DupliqaAppDelegate::TerminateCancel);
+            EXPECT_EQ(sheet() != nullptr, expected == Ask);
+            if (expected == Ask) {
+                EXPECT_EQ(sheet()->objectName(), QStringLiteral("QuitingDupliqaQuestion"));
+            }
+            EXPECT_EQ(quitEvents(), expected == Quit ? 1 : 0);
+            EXPECT_EQ(delegate->terminationStatus(), expected == Cancel ? 0 : status);
+            delegate.reset();
+        }
+    }
+}
+
+TEST_F(DupliqaAppDelegateTest, continuingTheScanCancelsTheQuitAndTheNextQuitAsksAgain)
+{
+    startWithScanWindow();
+    scanWindow().setWindowState(2);
+
+    EXPECT_FALSE(delegate->terminate(nullptr));
+    answerSheet("ContinueScanButton");
+    ASSERT_TRUE(dqtest::spinUntil([&] { return !sheet() && delegate->terminationStatus() == 0; }, 5s));
+    dqtest::spinFor(20ms);
+    EXPECT_EQ(exits(), 0);
+    EXPECT_EQ(quitEvents(), 0);
+
+    EXPECT_FALSE(delegate->terminate(nullptr));
+    EXPECT_NE(sheet(), nullptr);
+}
+
+TEST_F(DupliqaAppDelegateTest, choosingToQuitEndsTheProgramAfterTheLastSteps)
+{
+    startWithScanWindow();
+    scanWindow().setWindowState(1);
+    steps.clear();
+
+    EXPECT_FALSE(delegate->terminate(nullptr));
+    answerSheet("QuitDupliqaButton");
+    ASSERT_TRUE(dqtest::spinUntil([&] { return exits() == 1; }, 10s));
+
+    EXPECT_EQ(delegate->terminationStatus(), 2);
+    EXPECT_EQ(quitEvents(), 1);
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("exclusion rules saved"), QStringLiteral("install offer"),
+                                  QStringLiteral("exit 0")}));
+    EXPECT_TRUE(quittingAtExit);
+    EXPECT_TRUE(terminatedLoggedAtExit);
+    // A second request while quitting does not start over.
+    EXPECT_TRUE(delegate->terminate(nullptr));
+    EXPECT_EQ(exits(), 1);
+}
+
+TEST_F(DupliqaAppDelegateTest, quittingDuringARealScanLetsItsWorkerEndBeforeTearingDown)
+{
+    for (int i = 0; i < 400; ++i)
+        tree.write(QStringLiteral("scan/%1/file.bin").arg(i % 20) + QString::number(i), QByteArray(32 * 1024, 'x'));
+    startWithScanWindow();
+    scanWindow().scanControl()->addFoldersForScan({tree.filePath(QStringLiteral("scan"))}, true);
+    // The window's own question chose to quit (or the scan is already over): no question here.
+    delegate->setTerminationStatus(2);
+
+    EXPECT_TRUE(delegate->terminate(nullptr));
+    EXPECT_EQ(exits(), 1);
+    EXPECT_TRUE(workerGoneAtExit);
+    EXPECT_TRUE(quittingAtExit);
+}
+
+TEST_F(DupliqaAppDelegateTest, theInstallOfferRunsOnAnAskedQuitUnlessSuppressed)
+{
+    for (const bool suppressed : {false, true}) {
+        SCOPED_TRACE(suppressed);
+        steps.clear();
+        defaults.setBool(DQInstallController::SuppressAppShouldBeMovedKey, suppressed);
+        startWithScanWindow();
+        steps.clear();
+        EXPECT_TRUE(delegate->terminate(nullptr));
+        EXPECT_EQ(steps.contains(QStringLiteral("install offer")), !suppressed);
+        delegate.reset();
+    }
+}
+
+TEST_F(DupliqaAppDelegateTest, aTerminationSignalQuitsAtOnceWithoutQuestionsOrOffer)
+{
+    startWithScanWindow();
+    scanWindow().setWindowState(1);
+    steps.clear();
+
+    delegate->terminateWithoutQuestions();
+
+    EXPECT_EQ(sheet(), nullptr);
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("exclusion rules saved"), QStringLiteral("exit 0")}));
+    EXPECT_TRUE(terminatedLoggedAtExit);
+}
+
+TEST_F(DupliqaAppDelegateTest, theSessionEndAsksWhileScanningAndCanBeCancelled)
+{
+    struct Case
+    {
+        const char *name;
+        int state;
+        bool interaction;
+        const char *answer; // button clicked in the question, or null
+        bool goesOn;
+        int statusAfter;
+        int interactionRequests;
+    };
+    const Case cases[] = {
+        {"idle", 0, true, nullptr, true, 0, 0},
+        {"scanning, no interaction", 1, false, nullptr, true, 2, 1},
+        {"scanning, continue", 2, true, "ContinueScanButton", false, 0, 1},
+        {"scanning, quit", 2, true, "QuitDupliqaButton", true, 2, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        startWithScanWindow();
+        scanWindow().setWindowState(c.state);
+        steps.clear();
+        int requests = 0;
+        if (c.answer) {
+            // The question waits inside commitData; answer it from the event loop it runs.
+            DQMainThread::runAfter(delegate.get(), 0, [this, answer = c.answer] { answerSheet(answer); });
+        }
+        const bool goesOn = delegate->commitData([&] {
+            ++requests;
+            return c.interaction;
+        });
+        EXPECT_EQ(goesOn, c.goesOn);
+        EXPECT_EQ(delegate->terminationStatus(), c.statusAfter);
+        EXPECT_EQ(requests, c.interactionRequests);
+        EXPECT_EQ(steps.contains(QStringLiteral("exclusion rules saved")), c.goesOn);
+        if (c.goesOn) {
+            // The quit that follows the session's end is not asked about again.
+            EXPECT_TRUE(delegate->terminate(nullptr));
+            EXPECT_EQ(sheet(), nullptr);
+        }
+        delegate.reset();
+    }
+}
+
+// --- folders from outside -------------------------------------------------------------------------
+
+TEST_F(DupliqaAppDelegateTest, foldersOpenedWithTheProgramJoinTheDropZoneWithoutStartingAScan)
+{
+    const QString photos = tree.mkdir(QStringLiteral("Photos"));
+    const QString music = tree.mkdir(QStringLiteral("Music"));
+    const QString file = tree.write(QStringLiteral("notes.txt"), "text");
+    const QString link = tree.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(music, link));
+    const QVariantMap iconDrop =
+        event(QStringLiteral("Dropzone"), QStringLiteral("Add Items"), QStringLiteral("Drag and Drop \u2013 Icon"));
+
+    startWithScanWindow();
+    events.clear();
+    delegate->openFiles({photos, file, link});
+    EXPECT_EQ(events, QList<QVariantMap>{iconDrop});
+    // Taken 0.7 s later, not at once.
+    EXPECT_TRUE(scanWindow().droppedItemsArray().isEmpty());
+    ASSERT_TRUE(dqtest::spinUntil([&] { return !scanWindow().droppedItemsArray().isEmpty(); }, 10s));
+    EXPECT_EQ(scanWindow().droppedItemsArray(), QStringList{photos});
+    EXPECT_EQ(scanWindow().windowState(), 0);
+
+    // Merged with the folders already there.
+    delegate->checkAndAddFoldersForScan({music, photos});
+    EXPECT_EQ(scanWindow().droppedItemsArray().size(), 2);
+    EXPECT_TRUE(scanWindow().droppedItemsArray().contains(music));
+
+    // Only files: the event, then the log line.
+    logged.clear();
+    events.clear();
+    delegate->openFiles({file});
+    EXPECT_EQ(events, QList<QVariantMap>{iconDrop});
+    ASSERT_TRUE(dqtest::spinUntil([&] { return !logged.isEmpty(); }, 10s));
+    EXPECT_EQ(logged, QStringList{QStringLiteral("Nothing to scan in %1").arg(file)});
+}
+
+TEST_F(DupliqaAppDelegateTest, foldersArrivingOutsideTheDropZoneAreDropped)
+{
+    const QString photos = tree.mkdir(QStringLiteral("Photos"));
+    startWithScanWindow();
+
+    // While a scan runs icon drops are not taken at all.
+    scanWindow().setWindowState(1);
+    events.clear();
+    delegate->openFiles({photos});
+    EXPECT_TRUE(events.isEmpty());
+
+    // The state that counts is the one when the folders arrive, 0.7 s after the drop.
+    scanWindow().setWindowState(0);
+    delegate->openFiles({photos});
+    EXPECT_EQ(events.size(), 1);
+    scanWindow().setWindowState(7);
+    dqtest::spinFor(DupliqaAppDelegate::IconDropDelayMilliseconds * 2ms);
+    EXPECT_TRUE(scanWindow().droppedItemsArray().isEmpty());
+
+    // The results, or any state but the drop zone: nothing joins.
+    for (const int state : {1, 3, 7, 10}) {
+        scanWindow().setWindowState(state);
+        delegate->checkAndAddFoldersForScan({photos});
+        EXPECT_TRUE(scanWindow().droppedItemsArray().isEmpty()) << state;
+    }
+}
+
+TEST_F(DupliqaAppDelegateTest, theProcessHomeStandsForTheRealHome)
+{
+    const QString realHome = tree.mkdir(QStringLiteral("real-home"));
+    DQUserAccount::setRealHomeDirectoryForTesting(realHome);
+    startWithScanWindow();
+    delegate->checkAndAddFoldersForScan({DQUserAccount::processHomeDirectory()});
+    DQUserAccount::setRealHomeDirectoryForTesting(QString());
+    EXPECT_EQ(scanWindow().droppedItemsArray(), QStringList{realHome});
+}
+
+TEST_F(DupliqaAppDelegateTest, aSecondStartsFoldersReachTheDropZoneOverTheSessionBus)
+{
+    dqtest::PrivateBus bus;
+    ASSERT_TRUE(bus.isRunning()) << bus.error().toStdString();
+    const QDBusConnection served = bus.connect(QStringLiteral("running-copy"));
+    const QDBusConnection later = bus.connect(QStringLiteral("second-start"));
+    const QString photos = tree.mkdir(QStringLiteral("Photos"));
+
+    delegate = std::make_unique<DupliqaAppDelegate>([&] {
+        DupliqaAppDelegate::Environment env = environment();
+        env.servicesBus = served;
+        return env;
+    }());
+    defaults.setBool(DupliqaAppDelegate::WelcomeTutorialWasShownKey, true);
+    defaults.setBool(DupliqaAppDelegate::SubscriptionStepWasShownKey, true);
+    delegate->applicationDidFinishLaunching();
+    ASSERT_NE(delegate->servicesProvider(), nullptr);
+    ASSERT_TRUE(delegate->servicesProvider()->isRegistered());
+
+    EXPECT_EQ(dqtest::handOverFromAnotherStart(later, {photos, QStringLiteral("relative")}).result,
+              DQServiceProvider::HandOverResult::HandedOver);
+
+    ASSERT_TRUE(dqtest::spinUntil([&] { return !scanWindow().droppedItemsArray().isEmpty(); }, 10s));
+    EXPECT_EQ(scanWindow().droppedItemsArray(), QStringList{photos});
+    EXPECT_EQ(scanWindow().windowState(), 0);
+    delegate.reset();
+}
+
+TEST(DupliqaAppDelegateArgumentsTest, onlyPlainArgumentsAreOpenedPaths)
+{
+    struct Case
+    {
+        QStringList arguments;
+        QStringList paths;
+    };
+    const Case cases[] = {
+        {{"dupliqa"}, {}},
+        {{"dupliqa", "/home/ann/Photos", "/tmp/x"}, {"/home/ann/Photos", "/tmp/x"}},
+        {{"dupliqa", "-ShowDebugMenu", "YES", "/tmp/x"}, {"/tmp/x"}},
+        {{"dupliqa", "-MinScanSize", "-1", "/tmp/x"}, {"/tmp/x"}},
+        {{"dupliqa", "-Flag", "-Other", "value", "relative"}, {"relative"}},
+        {{"dupliqa", "--long-option", "/tmp/x", "-"}, {"/tmp/x"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
+        EXPECT_EQ(DupliqaAppDelegate::openedPathsFromArguments(c.arguments), c.paths);
+    }
+}
+
+} // namespace
