@@ -37,8 +37,8 @@ QRectF DQRectString::fromString(const QString &text)
 
 std::optional<QRectF> DQRectString::parse(const QString &text)
 {
-    static const QRegularExpression form(QStringLiteral(
-        "^\\s*\\{\\s*\\{\\s*([^,{}]+),([^,{}]+)\\}\\s*,\\s*\\{([^,{}]+),([^,{}]+)\\}\\s*\\}\\s*$"));
+    static const QRegularExpression form(
+        QStringLiteral("^\\s*\\{\\s*\\{\\s*([^,{}]+),([^,{}]+)\\}\\s*,\\s*\\{([^,{}]+),([^,{}]+)\\}\\s*\\}\\s*$"));
     const QRegularExpressionMatch match = form.match(text);
     if (!match.hasMatch())
         return std::nullopt;

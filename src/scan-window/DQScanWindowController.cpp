@@ -453,8 +453,8 @@ void DQScanWindowController::showWindow(QObject *sender)
 void DQScanWindowController::setWindowState(int windowState)
 {
     m_windowState = windowState;
-    // Folders dropped on the application's icon are taken exactly while the drop zone is up.
-    m_acceptIconDrop = windowState == DQWindowStateDropZone;
+    // Folders dropped on the application's icon are taken except while a scan runs.
+    m_acceptIconDrop = windowState != DQWindowStateScanStarted && windowState != DQWindowStateScanningWithFound;
     if (m_window && m_window->isActiveWindow())
         sendWindowStateAnalytics();
     Q_EMIT windowStateChanged(windowState);

@@ -88,11 +88,6 @@ bool isDirectoryNotFollowingLinks(const QString &path)
 
 } // namespace
 
-QDateTime DupliqaAppDelegate::defaultUpgradeNotificationDate()
-{
-    return QDateTime(QDate(2016, 5, 10), QTime(8, 0), QTimeZone::utc());
-}
-
 DupliqaAppDelegate::DupliqaAppDelegate(QObject *parent) : DupliqaAppDelegate(Environment(), parent) {}
 
 DupliqaAppDelegate::DupliqaAppDelegate(Environment environment, QObject *parent)
@@ -264,10 +259,11 @@ void DupliqaAppDelegate::applicationDidFinishLaunching()
     // Made only now, so the tracker finds the registered switch.
     m_environment.startAnalytics();
 
-    QDateTime gate = store.dateForKey(UpgradeNotificationDateKey);
-    if (!gate.isValid())
-        gate = defaultUpgradeNotificationDate();
-    if (m_environment.now() > gate) {
+    // The gate closes the first-run tour once the upgrade offer's configuration has set a date
+    // and that date has passed. Without a stored date the fixed fallback (10 May 2016) would have
+    // kept every new user from ever seeing the tour, so only a stored date counts.
+    const QDateTime gate = store.dateForKey(UpgradeNotificationDateKey);
+    if (gate.isValid() && m_environment.now() > gate) {
         store.setBool(WelcomeTutorialWasShownKey, true);
         store.setBool(SubscriptionStepWasShownKey, true);
     }

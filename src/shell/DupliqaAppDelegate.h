@@ -53,9 +53,6 @@ public:
     static const QString ExportPanelDidCloseNotification; // "DQExportPanelDidClose"
     static const QString ScanStartedNotification;         // "com.orvane.dupliqa.scanStarted"
 
-    // The tutorial gate when "UpgradeNotificationDate" has no value: 2016-05-10 08:00:00 UTC.
-    static QDateTime defaultUpgradeNotificationDate();
-
     // How long a quit waits for a running scan to end while serving its main-thread requests, and
     // how much longer once the main thread has stopped serving them.
     static constexpr int ScanEndWaitMilliseconds = 5000;

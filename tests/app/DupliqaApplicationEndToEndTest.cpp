@@ -84,10 +84,7 @@ TEST(DupliqaApplicationEndToEndTest, theProgramStartsTakesFoldersFromASecondStar
     dqtest::TempTree tree;
     const QString config = tree.mkdir(QStringLiteral("config"));
     tree.mkdir(QStringLiteral("config/Dupliqa"));
-    // A fresh user whose tutorial gate still lies ahead, so the first start shows the tutorial.
-    const QVariantMap settings{
-        {QStringLiteral("UpgradeNotificationDate"), QDateTime::currentDateTimeUtc().addYears(1)}};
-    ASSERT_TRUE(DQPropertyList::writeFile(config + QStringLiteral("/Dupliqa/com.orvane.Dupliqa.plist"), settings));
+    // A fresh settings folder: the first start shows the tutorial.
     const QString folder = tree.mkdir(QStringLiteral("Pictures to check"));
 
     // Analytics go to a server of ours: nothing leaves the machine, and the hits show what the program did.

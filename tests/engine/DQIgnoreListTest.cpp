@@ -234,8 +234,7 @@ TEST_F(IgnoreListTest, systemLocationsAreRepeatedOnlyOnVolumesHoldingASystemAndH
     // A data volume's folders named like system folders (a user called "usr", say) stay scannable.
     const auto wholeData = list->updateExcludeList({data});
     EXPECT_FALSE(wholeData->currentPathsToExclude().contains(dataLower + QStringLiteral("/usr")));
-    EXPECT_EQ(wholeData->isPathForbiddenToScan(data + QStringLiteral("/usr"), 0, false),
-              DQScanForbiddenReasonAllowed);
+    EXPECT_EQ(wholeData->isPathForbiddenToScan(data + QStringLiteral("/usr"), 0, false), DQScanForbiddenReasonAllowed);
 
     // A root inside the system volume is not concerned by that volume's other system folders.
     const auto inside = list->updateExcludeList({system + QStringLiteral("/Photos")});

@@ -379,7 +379,8 @@ TEST_P(ScanWindowStateTest, showsTheButtonsTextsAndEventsOfItsState)
     c.trigger(*this);
 
     EXPECT_EQ(controller->windowState(), c.state);
-    EXPECT_EQ(controller->acceptIconDrop(), c.state == DQWindowStateDropZone);
+    EXPECT_EQ(controller->acceptIconDrop(),
+              c.state != DQWindowStateScanStarted && c.state != DQWindowStateScanningWithFound);
     EXPECT_EQ(controller->dropView()->isDropEnabled(), c.state == DQWindowStateDropZone);
 
     const Buttons &b = c.buttons;

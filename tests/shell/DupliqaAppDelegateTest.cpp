@@ -238,7 +238,8 @@ TEST_F(DupliqaAppDelegateTest, theFirstLaunchBeforeTheGateDateShowsTheTutorialAn
 
 TEST_F(DupliqaAppDelegateTest, pastTheGateDateEvenTheFirstLaunchGoesStraightToTheScanWindow)
 {
-    // No "UpgradeNotificationDate": the fixed gate of 10 May 2016 has long passed.
+    defaults.setDate(DupliqaAppDelegate::UpgradeNotificationDateKey,
+                     QDateTime(QDate(2016, 5, 10), QTime(8, 0), QTimeZone::utc()));
     start();
 
     EXPECT_EQ(steps, (QStringList{QStringLiteral("campaign"), QStringLiteral("notifications"),

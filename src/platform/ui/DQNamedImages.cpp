@@ -120,7 +120,8 @@ QSize DQNamedImages::naturalSize(const QString &name)
 QPixmap DQNamedImages::pixmap(const QString &name, const QSize &size, qreal devicePixelRatio)
 {
     static QHash<QString, QPixmap> cache;
-    const QString key = QStringLiteral("%1|%2x%3|%4").arg(name).arg(size.width()).arg(size.height()).arg(devicePixelRatio);
+    const QString key =
+        QStringLiteral("%1|%2x%3|%4").arg(name).arg(size.width()).arg(size.height()).arg(devicePixelRatio);
     auto it = cache.constFind(key);
     if (it != cache.constEnd())
         return *it;
