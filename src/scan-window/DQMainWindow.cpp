@@ -596,8 +596,14 @@ bool DQMainWindow::windowShouldClose()
 
 void DQMainWindow::beginQuitDuringScanSheet()
 {
+    beginQuitQuestion(QStringLiteral("QuitDuringScanSheet"),
+                      [this](bool quit) { sheetDidEnd(quit ? kAlternateReturn : kDefaultReturn); });
+}
+
+bool DQMainWindow::beginQuitQuestion(const QString &objectName, std::function<void(bool quit)> done)
+{
     auto *box = new QMessageBox(this);
-    box->setObjectName(QStringLiteral("QuitDuringScanSheet"));
+    box->setObjectName(objectName);
     box->setIcon(QMessageBox::Warning);
     // Our own texts, shown as they are: never read as markup or as a format.
     box->setTextFormat(Qt::PlainText);
@@ -616,13 +622,14 @@ void DQMainWindow::beginQuitDuringScanSheet()
     box->setDefaultButton(continueButton);
     box->setEscapeButton(continueButton);
     QPointer<QAbstractButton> quit(quitButton);
-    const bool begun = beginSheet(box, [this, box, quit](int) {
-        const int returnCode = box->clickedButton() && box->clickedButton() == quit ? kAlternateReturn : kDefaultReturn;
+    const bool begun = beginSheet(box, [box, quit, done = std::move(done)](int) {
+        const bool quitChosen = box->clickedButton() && box->clickedButton() == quit;
         box->deleteLater();
-        sheetDidEnd(returnCode);
+        done(quitChosen);
     });
     if (!begun)
         delete box;
+    return begun;
 }
 
 void DQMainWindow::sheetDidEnd(int returnCode)

@@ -154,6 +154,9 @@ public:
     // Shows `sheet` window-modal, just below the title bar, and calls `completion` with its result
     // once it is done. One sheet at a time: answers false (and does nothing) while one is up.
     bool beginSheet(QDialog *sheet, std::function<void(int result)> completion);
+    // The quit-during-scan question as a sheet on this window; `done` hears whether Quit was
+    // chosen. Answers false (and never calls `done`) when another sheet is already up.
+    bool beginQuitQuestion(const QString &objectName, std::function<void(bool quit)> done);
     QDialog *attachedSheet() const { return m_attachedSheet; }
     // Where a sheet goes: `rect` is the spot proposed at the top of the content, in window coordinates.
     virtual QRect windowWillPositionSheet(QWidget *sheet, const QRect &rect) const = 0;

@@ -550,32 +550,9 @@ bool DupliqaAppDelegate::beginQuitQuestion(const std::function<void(int status)>
     DQMainWindow *window = m_scanWindowController ? m_scanWindowController->window() : nullptr;
     if (!window || window->attachedSheet())
         return false;
-    auto *box = new QMessageBox(window);
-    box->setObjectName(QStringLiteral("QuitingDupliqaQuestion"));
-    box->setIcon(QMessageBox::Warning);
-    // Our texts as data: never read as markup or as a format.
-    box->setTextFormat(Qt::PlainText);
-    box->setText(DQLocalizedStrings::localizedString(QStringLiteral("AlertMessageText_QuitingDupliqaQuestion")));
-    box->setInformativeText(
-        DQLocalizedStrings::localizedString(QStringLiteral("AlertAdditionalText_QuitingDupliqaQuestion")));
-    QPushButton *continueButton =
-        box->addButton(DQLocalizedStrings::localizedString(QStringLiteral("ButtonTitle_ContinueScan"), kButtons),
-                       QMessageBox::RejectRole);
-    QPushButton *quitButton =
-        box->addButton(DQLocalizedStrings::localizedString(QStringLiteral("ButtonTitle_QuitDupliqa"), kButtons),
-                       QMessageBox::DestructiveRole);
-    continueButton->setObjectName(QStringLiteral("ContinueScanButton"));
-    quitButton->setObjectName(QStringLiteral("QuitDupliqaButton"));
-    box->setDefaultButton(continueButton);
-    box->setEscapeButton(continueButton);
-    QPointer<QAbstractButton> quit(quitButton);
-    const bool begun = window->beginSheet(box, [box, quit, done](int) {
-        const int returnCode = box->clickedButton() && box->clickedButton() == quit ? kAlternateReturn : kDefaultReturn;
-        box->deleteLater();
-        done(returnCode != kAlternateReturn ? DQTerminationStatusContinueScan : DQTerminationStatusQuit);
+    const bool begun = window->beginQuitQuestion(QStringLiteral("QuitingDupliqaQuestion"), [done](bool quit) {
+        done(quit ? DQTerminationStatusQuit : DQTerminationStatusContinueScan);
     });
-    if (!begun)
-        delete box;
     return begun;
 }
 
