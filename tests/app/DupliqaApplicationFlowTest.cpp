@@ -1,0 +1,280 @@
+// The whole first use, in process, with the real delegate and its real windows: the tutorial of a
+// fresh settings file hands over to the scan window, folders from a second start join the drop zone,
+// a scan finds duplicates, a scan of an excluded folder is refused, and a quit during a long scan
+// asks first, goes on scanning when told to and ends the program when told to.
+
+#include "engine/DQDuplicatesController.h"
+#include "engine/DQIgnoreList.h"
+#include "engine/services/BRABTester.h"
+#include "engine/services/BROrvaneCampaignManager.h"
+#include "engine/services/DQPreferences.h"
+#include "platform/DQLocalizedStrings.h"
+#include "platform/DQLog.h"
+#include "platform/DQMainThread.h"
+#include "platform/DQTestNotificationBus.h"
+#include "platform/DQUserDefaults.h"
+#include "scan-window/DQMainWindow.h"
+#include "scan-window/DQScanWindowButtonCell.h"
+#include "scan-window/DQScanWindowController.h"
+#include "scan-window/DQStatusTextView.h"
+#include "scan-window/SWScanItemControl.h"
+#include "scan-window/SWTestAnalyticsRecorder.h"
+#include "shell/DQHandOverTestSupport.h"
+#include "shell/DQServiceProvider.h"
+#include "shell/DQTutorialWindow.h"
+#include "shell/DQTutorialWindowController.h"
+#include "shell/DQWebTestSupport.h"
+#include "shell/DupliqaAppDelegate.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class DupliqaApplicationFlowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        DQLog::setSinkForTesting([this](const QString &line) { logged.append(line); });
+        excludedBefore = DQIgnoreList::sharedIgnoreList().excludePathsList();
+    }
+
+    void TearDown() override
+    {
+        if (delegate && delegate->scanWindowController()) {
+            EXPECT_TRUE(delegate->scanWindowController()->stopAndWaitForScanToEnd(10000));
+        }
+        delegate.reset();
+        DQIgnoreList::sharedIgnoreList().setExcludePathsList(excludedBefore);
+        DQLog::setSinkForTesting(nullptr);
+        DQMainThread::resetQuittingForTesting();
+        dqtest::spinFor(50ms);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The program's own services, except what would leave the machine or end this process.
+    DupliqaAppDelegate::Environment environment(const std::optional<QDBusConnection> &bus)
+    {
+        DupliqaAppDelegate::Environment env;
+        env.defaults = &defaults;
+        env.preferences = preferences.get();
+        env.arguments = QStringList{QStringLiteral("dupliqa")};
+        env.startAnalytics = [] {};
+        env.analyticsLaunchFinished = [] {};
+        env.trackEvent = [this](const QVariantMap &parameters) { events.append(parameters); };
+        env.trackView = [this](const QString &screen) { views.append(screen); };
+        env.saveCampaign = [] {};
+        env.startNotifications = [] {};
+        env.retryPendingSubscription = []() -> std::unique_ptr<DQEmailSubscriber> { return nullptr; };
+        env.checkForMajorUpdate = [](const std::function<void(int)> &completion) { completion(5); };
+        env.rescheduleExistingReminder = [] {};
+        env.scheduleCleanReminder = [] {};
+        env.isApplicationInstalled = [](const QString &) { return false; };
+        env.servicesBus = bus ? *bus : QDBusConnection(QStringLiteral("no-bus-for-the-flow-test"));
+        env.saveExclusionRules = [this] { steps << QStringLiteral("exclusion rules saved"); };
+        env.installOffer = [this] { steps << QStringLiteral("install offer"); };
+        env.exitApplication = [this](int code) {
+            steps << QStringLiteral("exit %1").arg(code);
+            workerGoneAtExit = delegate->scanWindowController()->stopAndWaitForScanToEnd(0);
+        };
+        return env;
+    }
+
+    // What main() does once it knows it is the only copy running.
+    void startLikeMain(const std::optional<QDBusConnection> &bus)
+    {
+        delegate = std::make_unique<DupliqaAppDelegate>(environment(bus));
+        delegate->applicationWillFinishLaunching();
+        delegate->applicationDidFinishLaunching();
+    }
+
+    DQScanWindowController &scanWindow() { return *delegate->scanWindowController(); }
+    int state() { return scanWindow().windowState(); }
+    bool scanning() { return state() == DQWindowStateScanStarted || state() == DQWindowStateScanningWithFound; }
+    // The question now on the scan window (an answered one may linger until it is deleted).
+    QDialog *quitQuestion()
+    {
+        const QList<QDialog *> found =
+            scanWindow().window()->findChildren<QDialog *>(QStringLiteral("QuitingDupliqaQuestion"));
+        QDialog *sheet = scanWindow().window()->attachedSheet();
+        return found.contains(sheet) ? sheet : nullptr;
+    }
+    bool quitQuestionShown() { return quitQuestion() != nullptr; }
+    void answerQuitQuestion(const char *buttonName)
+    {
+        QDialog *question = quitQuestion();
+        ASSERT_NE(question, nullptr);
+        auto *button = question->findChild<QPushButton *>(QString::fromLatin1(buttonName));
+        ASSERT_NE(button, nullptr);
+        button->click();
+    }
+    // A new scan of exactly these folders from the drop zone, with the window's start button.
+    void scanFromTheDropZone(const QStringList &folders)
+    {
+        if (state() != DQWindowStateDropZone)
+            scanWindow().newScan(nullptr);
+        ASSERT_EQ(state(), DQWindowStateDropZone);
+        delegate->checkAndAddFoldersForScan(folders);
+        ASSERT_EQ(scanWindow().droppedItemsArray(), folders);
+        ASSERT_TRUE(scanWindow().startScanButton()->isEnabled());
+        scanWindow().startScanButton()->click();
+    }
+    int exits() const { return int(steps.count(QStringLiteral("exit 0"))); }
+
+    dqtest::TempTree tree;
+    DQUserDefaults defaults{tree.filePath(QStringLiteral("config/Dupliqa/defaults.plist"))};
+    std::unique_ptr<BRABTester> tester = BRABTester::createForTesting(defaults);
+    std::unique_ptr<BROrvaneCampaignManager> campaigns =
+        BROrvaneCampaignManager::createForTesting(defaults, tree.filePath(QStringLiteral("no-campaign")));
+    std::unique_ptr<DQPreferences> preferences = DQPreferences::createForTesting(defaults, *tester, *campaigns);
+    SWTestAnalyticsRecorder scanAnalytics;
+    // Outlives the delegate, which serves the folder service on it.
+    dqtest::PrivateBus bus;
+    QVariantList excludedBefore;
+
+    std::unique_ptr<DupliqaAppDelegate> delegate;
+    QStringList steps;
+    QList<QVariantMap> events;
+    QStringList views;
+    QStringList logged;
+    bool workerGoneAtExit = false;
+};
+
+TEST_F(DupliqaApplicationFlowTest, theFirstUseGoesFromTheTutorialThroughScansToAnAskedQuit)
+{
+    QString why;
+    if (!webtest::webEngineWorks(&why))
+        GTEST_SKIP() << "Web pages cannot be shown in this environment: " << why.toStdString();
+
+    // The folders: a few duplicates, one folder the user excluded, and a large tree for a long scan.
+    const QByteArray photo(200000, 'p');
+    const QByteArray song(120000, 's');
+    tree.write(QStringLiteral("Photos/beach.jpg"), photo);
+    tree.write(QStringLiteral("Photos/Copies/beach copy.jpg"), photo);
+    tree.write(QStringLiteral("Music/song.mp3"), song);
+    tree.write(QStringLiteral("Music/Old/song.mp3"), song);
+    tree.write(QStringLiteral("Music/unique.txt"), QByteArray(90000, 'u'));
+    const QString photos = tree.filePath(QStringLiteral("Photos"));
+    const QString music = tree.filePath(QStringLiteral("Music"));
+    const QString excluded = tree.mkdir(QStringLiteral("Private"));
+    tree.write(QStringLiteral("Private/a.txt"), QByteArray(50000, 'a'));
+    tree.write(QStringLiteral("Private/b.txt"), QByteArray(50000, 'a'));
+    // Files of one size that differ only at their end: every one of them must be read in full.
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray content(40000, 'x');
+        content.append(QByteArray::number(i % 1500).rightJustified(6, '0'));
+        tree.write(QStringLiteral("Large/%1/%2.bin").arg(i % 50).arg(i), content);
+    }
+    const QString large = tree.filePath(QStringLiteral("Large"));
+
+    std::optional<QDBusConnection> served;
+    if (bus.isRunning())
+        served = bus.connect(QStringLiteral("running-copy"));
+
+    // Start-up on a fresh settings file: the tour, no scan window yet.
+    startLikeMain(served);
+    DQTutorialWindowController *tutorial = delegate->tutorialController();
+    ASSERT_NE(tutorial, nullptr);
+    EXPECT_EQ(delegate->scanWindowController(), nullptr);
+    EXPECT_EQ(views, QStringList{DQTutorialWindowController::ScreenName});
+    ASSERT_TRUE(dqtest::spinUntil([&] { return tutorial->isPageLoaded() && tutorial->window()->isVisible(); }, 30s));
+    EXPECT_TRUE(defaults.boolForKey(DupliqaAppDelegate::WelcomeTutorialWasShownKey));
+
+    // Closing the tour offers the sign-up page first (the page may take a moment to answer), then
+    // a second close hands over to the scan window.
+    ASSERT_TRUE(dqtest::spinUntil(
+        [&] {
+            if (tutorial->currentPage() != DQTutorialWindowController::SubscriptionPage)
+                tutorial->closeButton()->click();
+            dqtest::spinFor(300ms);
+            return tutorial->currentPage() == DQTutorialWindowController::SubscriptionPage;
+        },
+        30s));
+    EXPECT_EQ(delegate->scanWindowController(), nullptr);
+    tutorial->closeButton()->click();
+    ASSERT_TRUE(dqtest::spinUntil([&] { return delegate->tutorialController() == nullptr; }, 10s));
+    ASSERT_NE(delegate->scanWindowController(), nullptr);
+    EXPECT_TRUE(scanWindow().window()->isVisible());
+    EXPECT_EQ(state(), DQWindowStateDropZone);
+    EXPECT_TRUE(scanWindow().droppedItemsArray().isEmpty());
+
+    // Folders from a second start: opened with the program, and (where a bus can be had) handed over
+    // the folder service.
+    delegate->openFiles({photos});
+    ASSERT_TRUE(dqtest::spinUntil([&] { return scanWindow().droppedItemsArray() == QStringList{photos}; }, 10s));
+    if (served) {
+        ASSERT_NE(delegate->servicesProvider(), nullptr);
+        ASSERT_TRUE(delegate->servicesProvider()->isRegistered());
+        const QDBusConnection later = bus.connect(QStringLiteral("second-start"));
+        EXPECT_EQ(dqtest::handOverFromAnotherStart(later, {music}).result,
+                  DQServiceProvider::HandOverResult::HandedOver);
+        ASSERT_TRUE(dqtest::spinUntil([&] { return scanWindow().droppedItemsArray().size() == 2; }, 10s));
+        QStringList dropped = scanWindow().droppedItemsArray();
+        dropped.sort();
+        EXPECT_EQ(dropped, (QStringList{music, photos}));
+    } else {
+        delegate->openFiles({music});
+        ASSERT_TRUE(dqtest::spinUntil([&] { return scanWindow().droppedItemsArray().size() == 2; }, 10s));
+    }
+    EXPECT_EQ(state(), DQWindowStateDropZone) << "folders from outside start no scan";
+
+    // The first scan finds the two pairs, with its progress shown.
+    QList<int> states;
+    QObject::connect(&scanWindow(), &DQScanWindowController::windowStateChanged, &scanWindow(),
+                     [&states](int changed) { states.append(changed); });
+    scanWindow().startScanButton()->click();
+    ASSERT_TRUE(dqtest::spinUntil([&] { return state() >= DQWindowStateDuplicatesFound; }, 60s));
+    EXPECT_EQ(state(), DQWindowStateDuplicatesFound);
+    EXPECT_EQ(states, (QList<int>{1, 2, 3}));
+    EXPECT_EQ(scanWindow().scanControl()->progress(), 100);
+    ASSERT_NE(scanWindow().duplicatesController(), nullptr);
+    EXPECT_GE(scanWindow().duplicatesController()->size(), quint64(2 * (photo.size() + song.size())));
+
+    // A folder the user excluded is refused.
+    DQIgnoreList::sharedIgnoreList().addToExcludePathsList(
+        {{QStringLiteral("Value"), excluded}, {QStringLiteral("Enabled"), true}});
+    scanFromTheDropZone({excluded});
+    ASSERT_TRUE(dqtest::spinUntil([&] { return state() == DQWindowStateNothingFound; }, 30s));
+    EXPECT_EQ(scanWindow().statusView()->status(),
+              DQLocalizedStrings::localizedString(QStringLiteral("StatusTextViewStatus_TheOnlyFolderExcluded")));
+    EXPECT_EQ(scanWindow().statusView()->subStatus(),
+              DQLocalizedStrings::localizedString(QStringLiteral("StatusTextViewSubStatus_CantScanExcludedFolder")));
+    EXPECT_EQ(states.mid(3), (QList<int>{0, 1, 4}));
+
+    // A quit during a long scan asks; going on keeps the scan running.
+    scanFromTheDropZone({large});
+    ASSERT_TRUE(dqtest::spinUntil([&] { return scanning(); }, 10s));
+    steps.clear();
+    EXPECT_FALSE(delegate->terminate(nullptr));
+    ASSERT_TRUE(quitQuestionShown());
+    ASSERT_TRUE(scanning()) << "the tree is too small to keep the scan running through the question";
+    answerQuitQuestion("ContinueScanButton");
+    ASSERT_TRUE(dqtest::spinUntil([&] { return !quitQuestionShown() && delegate->terminationStatus() == 0; }, 10s));
+    EXPECT_TRUE(scanning());
+    EXPECT_EQ(exits(), 0);
+    EXPECT_FALSE(delegate->isTerminating());
+
+    // Asked again, quitting ends the scan and the program through the last steps.
+    EXPECT_FALSE(delegate->terminate(nullptr));
+    ASSERT_TRUE(quitQuestionShown());
+    answerQuitQuestion("QuitDupliqaButton");
+    ASSERT_TRUE(dqtest::spinUntil([&] { return exits() == 1; }, 30s));
+    EXPECT_EQ(delegate->terminationStatus(), 2);
+    EXPECT_TRUE(delegate->isTerminating());
+    EXPECT_TRUE(workerGoneAtExit);
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("exclusion rules saved"), QStringLiteral("install offer"),
+                                  QStringLiteral("exit 0")}));
+    EXPECT_TRUE(logged.contains(QStringLiteral("Dupliqa terminated.")));
+    EXPECT_NE(state(), DQWindowStateDuplicatesFound) << "a stopped scan reports no result";
+}
+
+} // namespace
