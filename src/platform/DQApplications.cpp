@@ -56,31 +56,9 @@ QString entryInFolder(const QString &folder, const QString &fileName)
 // the user removed it).
 bool isVisibleApplicationEntry(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QStringList lines = QString::fromUtf8(file.read(kMaxDesktopEntrySize)).split(QLatin1Char('\n'));
-    bool inMainGroup = false;
-    bool isApplication = false;
-    for (const QString &rawLine : lines) {
-        const QString line = rawLine.trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inMainGroup = line == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        if (!inMainGroup || line.startsWith(QLatin1Char('#')))
-            continue;
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals <= 0)
-            continue;
-        const QString key = line.left(equals).trimmed();
-        const QString value = line.mid(equals + 1).trimmed();
-        if (key == QLatin1String("Hidden") && value == QLatin1String("true"))
-            return false;
-        if (key == QLatin1String("Type"))
-            isApplication = value == QLatin1String("Application");
-    }
-    return isApplication;
+    const QHash<QString, QString> values = DQApplications::desktopEntryValues(path);
+    return values.value(QStringLiteral("Hidden")) != QLatin1String("true") &&
+           values.value(QStringLiteral("Type")) == QLatin1String("Application");
 }
 
 } // namespace
@@ -127,4 +105,30 @@ QString DQApplications::bundleVersionOfApplication(const QString &appPath)
     default:
         return {};
     }
+}
+
+QHash<QString, QString> DQApplications::desktopEntryValues(const QString &entryPath)
+{
+    QHash<QString, QString> values;
+    QFile file(entryPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return values;
+    const QStringList lines = QString::fromUtf8(file.read(kMaxDesktopEntrySize)).split(QLatin1Char('\n'));
+    bool inMainGroup = false;
+    for (const QString &rawLine : lines) {
+        const QString line = rawLine.trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inMainGroup = line == QLatin1String("[Desktop Entry]");
+            continue;
+        }
+        if (!inMainGroup || line.startsWith(QLatin1Char('#')))
+            continue;
+        const qsizetype equals = line.indexOf(QLatin1Char('='));
+        if (equals <= 0)
+            continue;
+        const QString key = line.left(equals).trimmed();
+        if (!values.contains(key))
+            values.insert(key, line.mid(equals + 1).trimmed());
+    }
+    return values;
 }

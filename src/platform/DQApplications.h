@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 // Finding applications the way launch services would, on a desktop where applications are known
@@ -24,4 +25,8 @@ public:
     // "Contents/Info.plist"); empty for a desktop entry, which carries no bundle version, and
     // for anything unreadable.
     static QString bundleVersionOfApplication(const QString &appPath);
+
+    // The keys of a desktop entry's "[Desktop Entry]" group with their raw values (the first
+    // occurrence of a key wins); empty when the file cannot be read. Entries are capped at 64 KiB.
+    static QHash<QString, QString> desktopEntryValues(const QString &entryPath);
 };

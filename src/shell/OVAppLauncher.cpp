@@ -9,7 +9,6 @@
 namespace {
 
 // Desktop entries are a few kilobytes; a huge file is not one.
-constexpr qint64 kMaxDesktopEntrySize = 64 * 1024;
 
 // The escapes every string value of a desktop entry may use.
 QString unescapeString(const QString &value)
@@ -179,22 +178,5 @@ std::optional<QStringList> OVAppLauncher::execArguments(const QString &execValue
 
 QString OVAppLauncher::desktopEntryValue(const QString &entryPath, const QString &key)
 {
-    QFile file(entryPath);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QStringList lines = QString::fromUtf8(file.read(kMaxDesktopEntrySize)).split(QLatin1Char('\n'));
-    bool inMainGroup = false;
-    for (const QString &rawLine : lines) {
-        const QString line = rawLine.trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inMainGroup = line == QLatin1String("[Desktop Entry]");
-            continue;
-        }
-        if (!inMainGroup || line.startsWith(QLatin1Char('#')))
-            continue;
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals > 0 && line.left(equals).trimmed() == key)
-            return line.mid(equals + 1).trimmed();
-    }
-    return {};
+    return DQApplications::desktopEntryValues(entryPath).value(key);
 }

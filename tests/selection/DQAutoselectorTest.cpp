@@ -26,16 +26,16 @@ struct MemberSpec
 class GroupFixture
 {
 public:
-    explicit GroupFixture(const std::vector<MemberSpec> &specs)
+    explicit GroupFixture(const std::vector<MemberSpec> &members)
     {
-        for (const MemberSpec &spec : specs) {
-            auto file = makeFile(QString::fromUtf8(spec.path), spec.type);
-            if (spec.rootType != DQNodeTypeUnknown)
-                file->setRootFolder(typedFolder(QStringLiteral("/libraries/%1").arg(spec.rootType), spec.rootType));
-            if (spec.inode != 0)
-                file->setFileIdentity({1, spec.inode});
-            file->setStatMTime(spec.time);
-            m_records.set(*file, parseRecord(spec.record));
+        for (const MemberSpec &member : members) {
+            auto file = makeFile(QString::fromUtf8(member.path), member.type);
+            if (member.rootType != DQNodeTypeUnknown)
+                file->setRootFolder(typedFolder(QStringLiteral("/libraries/%1").arg(member.rootType), member.rootType));
+            if (member.inode != 0)
+                file->setFileIdentity({1, member.inode});
+            file->setStatMTime(member.time);
+            m_records.set(*file, parseRecord(member.record));
             m_items.push_back(file);
         }
         m_group = groupOf(m_items);
@@ -54,14 +54,14 @@ private:
 std::vector<MemberSpec> specsWith(const std::vector<qint64> &times, const std::vector<quint64> &inodes)
 {
     static const char *const paths[] = {"/d/a/x.pdf", "/d/b/x.pdf", "/d/c/x.pdf", "/d/e/x.pdf"};
-    std::vector<MemberSpec> specs;
+    std::vector<MemberSpec> members;
     for (size_t index = 0; index < std::max(times.size(), inodes.size()); ++index) {
-        MemberSpec spec{paths[index]};
-        spec.time = index < times.size() ? times[index] : 0;
-        spec.inode = index < inodes.size() ? inodes[index] : 0;
-        specs.push_back(spec);
+        MemberSpec member{paths[index]};
+        member.time = index < times.size() ? times[index] : 0;
+        member.inode = index < inodes.size() ? inodes[index] : 0;
+        members.push_back(member);
     }
-    return specs;
+    return members;
 }
 
 std::vector<ListsScope::Entry> entries(const std::vector<std::pair<const char *, int>> &lists)
