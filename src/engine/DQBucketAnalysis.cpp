@@ -79,8 +79,137 @@ void DQBucketAnalysis::forEach(DQReadingPool *pool, const std::vector<size_t> &i
         fn(index);
 }
 
+namespace {
+
+// What a folder's content looks like to its comparison, as one number: two folders that compare
+// equal always get the same key (their children agree in kind, size and signature position by
+// position), so folders with different keys need no comparison. None for a folder that can equal
+// nothing: one not seen whole, or holding an empty or unreadable file.
+class FolderKeys
+{
+public:
+    using StopCheck = DQBucketAnalysis::StopCheck;
+
+    explicit FolderKeys(const StopCheck &shouldStop) : m_shouldStop(shouldStop) {}
+
+    // Kinds and sizes of the children only: reads nothing.
+    static quint64 shapeOf(const DQFolder &folder)
+    {
+        quint64 key = combine(0, folder.childrenCount());
+        for (const std::shared_ptr<DQFile> &child : folder.children()) {
+            key = combine(key, dynamic_cast<const DQFolder *>(child.get()) ? 1 : 2);
+            key = combine(key, child->size());
+        }
+        return key;
+    }
+
+    std::optional<quint64> contentOf(const DQFolder &folder)
+    {
+        if (const auto known = m_known.find(&folder); known != m_known.end())
+            return known->second;
+        std::optional<quint64> key;
+        if (!folder.subtreeIncomplete())
+            key = childrenKey(folder);
+        m_known.emplace(&folder, key);
+        return key;
+    }
+
+private:
+    std::optional<quint64> childrenKey(const DQFolder &folder)
+    {
+        quint64 key = combine(0, folder.childrenCount());
+        for (const std::shared_ptr<DQFile> &child : folder.children()) {
+            if (m_shouldStop && m_shouldStop())
+                return std::nullopt;
+            std::optional<quint64> childKey;
+            if (const auto *subfolder = dynamic_cast<const DQFolder *>(child.get()))
+                childKey = contentOf(*subfolder);
+            else
+                childKey = fileKey(*child);
+            if (!childKey)
+                return std::nullopt;
+            key = combine(combine(key, child->size()), *childKey);
+        }
+        return key;
+    }
+
+    std::optional<quint64> fileKey(const DQFile &file) const
+    {
+        if (file.size() == 0)
+            return std::nullopt; // empty files are never copies, so neither is their folder
+        const int type = file.type();
+        const QString uti = type == DQNodeTypeDocument ? file.uti() : QString();
+        // Not kept on the node: another bucket's analysis may be looking at the same file.
+        const DQSignature signature(file.path(), file.size(), type, uti, DQSignature::Form::Digest, m_shouldStop);
+        if (signature.length() == 0)
+            return std::nullopt;
+        const QByteArray digest = signature.digest();
+        return combine(quint64(signature.type()), DQContentDigest::hash64(digest.constData(), size_t(digest.size())));
+    }
+
+    StopCheck m_shouldStop;
+    std::unordered_map<const DQFolder *, std::optional<quint64>> m_known;
+};
+
+} // namespace
+
+const std::vector<size_t> *DQBucketAnalysis::folderClassMembers(size_t index) const
+{
+    if (m_folderClass.empty() || m_folderClass[index] == noClass)
+        return m_folderClass.empty() ? nullptr : &m_noMembers;
+    return &m_folderClassMembers[size_t(m_folderClass[index])];
+}
+
+void DQBucketAnalysis::classifyFolders(DQReadingPool *pool, const StopCheck &shouldStop)
+{
+    std::vector<size_t> folders;
+    for (size_t i = 0; i < m_members.size(); ++i) {
+        if (isFolder(i))
+            folders.push_back(i);
+    }
+    if (folders.size() < classedFolderCount)
+        return;
+
+    // First by shape, which reads nothing; only folders whose shapes meet are read.
+    std::unordered_map<quint64, int> shapeCounts;
+    std::vector<quint64> shapes(m_members.size(), 0);
+    for (const size_t i : folders) {
+        shapes[i] = FolderKeys::shapeOf(static_cast<const DQFolder &>(*m_members[i]));
+        ++shapeCounts[shapes[i]];
+    }
+    std::vector<size_t> meeting;
+    for (const size_t i : folders) {
+        if (shapeCounts[shapes[i]] > 1)
+            meeting.push_back(i);
+    }
+    std::vector<std::optional<quint64>> keys(m_members.size());
+    // A key table per folder: folders of one bucket share subfolders only when one lies inside
+    // another, and then the few shared keys are simply worked out again.
+    forEach(pool, meeting, [&](size_t i) {
+        FolderKeys folderKeys(shouldStop);
+        if (const std::optional<quint64> content = folderKeys.contentOf(static_cast<const DQFolder &>(*m_members[i])))
+            keys[i] = combine(shapes[i], *content);
+    });
+    if (shouldStop && shouldStop())
+        return;
+
+    std::unordered_map<quint64, int> classOfKey;
+    m_folderClass.assign(m_members.size(), noClass);
+    for (const size_t i : meeting) {
+        if (!keys[i])
+            continue;
+        const auto [found, added] = classOfKey.try_emplace(*keys[i], int(m_folderClassMembers.size()));
+        if (added)
+            m_folderClassMembers.emplace_back();
+        m_folderClass[i] = found->second;
+        m_folderClassMembers[size_t(found->second)].push_back(i);
+    }
+}
+
 void DQBucketAnalysis::analyse(DQReadingPool *pool, const StopCheck &shouldStop)
 {
+    classifyFolders(pool, shouldStop);
+
     const size_t count = m_members.size();
     m_class.assign(count, noClass);
     m_classMembers.clear();
@@ -88,12 +217,12 @@ void DQBucketAnalysis::analyse(DQReadingPool *pool, const StopCheck &shouldStop)
     m_deletable.assign(count, Unknown);
     const auto stopped = [&shouldStop] { return shouldStop && shouldStop(); };
 
-    // Empty files are never copies; ignored ones take no part (and nothing un-ignores a file
-    // during a scan).
+    // Empty files are never copies. Nothing in a bucket was ignored when it was filed; a file
+    // that lies in a folder which joined a group since is still a candidate (a copy of it may lie
+    // outside), so the flag, which the scan's worker may be setting right now, is not read here.
     std::vector<size_t> candidates;
     for (size_t i = 0; i < count; ++i) {
-        const DQFile &member = *m_members[i];
-        if (!isFolder(i) && member.size() > 0 && !member.ignore())
+        if (!isFolder(i) && m_members[i]->size() > 0)
             candidates.push_back(i);
     }
     if (candidates.size() < 2)

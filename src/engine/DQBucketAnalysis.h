@@ -45,6 +45,9 @@ public:
     static constexpr quint64 directlySignedLength = 32 * 1024;
     // Below this many reads of one kind in a bucket, they are not spread over the pool.
     static constexpr size_t parallelThreshold = 64;
+    // From this many folders in a bucket on, they are told apart before any pair is compared: the
+    // seed loop would otherwise compare every folder with every other one.
+    static constexpr size_t classedFolderCount = 3;
 
     // The members in the order the seed loop visits them: plain folders first, a shorter path
     // before a longer one (so an outer folder is tried before an inner one); then every other
@@ -64,6 +67,10 @@ public:
     int contentClass(size_t index) const { return m_class.empty() ? noClass : m_class[index]; }
     // The indexes of a class's members, in seed order.
     const std::vector<size_t> &classMembers(int contentClass) const { return m_classMembers[size_t(contentClass)]; }
+    // The folders a folder member may be a copy of (itself included), in seed order: those whose
+    // children have the same sizes and contents as far as the signatures tell. Null when the
+    // folders of the bucket were not told apart (too few to be worth it): then any may be.
+    const std::vector<size_t> *folderClassMembers(size_t index) const;
     // members()[seed]->isDuplicateOf(*members()[other]), when it was worked out ahead.
     std::optional<bool> knownAnswer(size_t seed, size_t other) const;
     // Whether the member's path may be removed by this user, as the file system says now.
@@ -83,6 +90,7 @@ private:
     enum Answer : std::int8_t { Unknown = -1, No = 0, Yes = 1 };
 
     void forEach(DQReadingPool *pool, const std::vector<size_t> &indexes, const std::function<void(size_t)> &fn);
+    void classifyFolders(DQReadingPool *pool, const StopCheck &shouldStop);
 
     Members m_members;
     std::vector<char> m_isFolder;
@@ -92,4 +100,7 @@ private:
     std::vector<Answer> m_deletable; // worked out for members of a class
     std::vector<std::shared_ptr<const DQSignature>> m_signatures;
     std::vector<std::shared_ptr<DQGroup>> m_emptyGroups; // one per class
+    std::vector<int> m_folderClass;                      // empty while the folders are not told apart
+    std::vector<std::vector<size_t>> m_folderClassMembers;
+    const std::vector<size_t> m_noMembers;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/DQBucketAnalysis.h"
 #include "engine/DQDuplicatesController.h"
+#include "engine/DQEntryCheck.h"
 #include "engine/DQFile.h"
 #include "engine/DQFolder.h"
 #include "engine/DQGroup.h"
@@ -346,62 +347,184 @@ DQDuplicatesLocator::Groups DQDuplicatesLocator::findDuplicates(DQBucketAnalysis
             folders.push_back(i);
     }
 
+    std::vector<size_t> copies;
+    // Members whose copies were worked out already, whether they made a group or not: the same
+    // set is never looked for again from another of its members.
+    std::vector<char> settled(members.size(), 0);
+    const auto takesPart = [&](size_t index) { return !settled[index] && !takesNoPart(*members[index]); };
     for (size_t seedIndex = 0; seedIndex < members.size() && isRunning(); ++seedIndex) {
         const std::shared_ptr<DQFile> &seed = members[seedIndex];
-        if (ignoreFile(*seed)) {
+        if (!takesPart(seedIndex)) {
             seed->releaseSignature();
             continue;
         }
         // A folder can only be a copy of a folder; a file only of a file of its content class.
         static const std::vector<size_t> none;
         const std::vector<size_t> *candidates = &none;
-        if (analysis.isFolder(seedIndex))
-            candidates = &folders;
+        if (analysis.isFolder(seedIndex)) {
+            const std::vector<size_t> *likeIt = analysis.folderClassMembers(seedIndex);
+            candidates = likeIt ? likeIt : &folders;
+        }
         else if (const int contentClass = analysis.contentClass(seedIndex); contentClass != DQBucketAnalysis::noClass)
             candidates = &analysis.classMembers(contentClass);
 
-        std::shared_ptr<DQGroup> group;
+        copies.assign(1, seedIndex);
         for (const size_t otherIndex : *candidates) {
             if (otherIndex <= seedIndex)
                 continue;
             if (!isRunning())
                 break;
             const std::shared_ptr<DQFile> &other = members[otherIndex];
-            if (ignoreFile(*other))
+            if (!takesPart(otherIndex))
                 continue;
             const std::optional<bool> known = analysis.knownAnswer(seedIndex, otherIndex);
             const bool copy = known ? *known : seed->isDuplicateOf(*other);
             if (!isRunning())
                 break;
-            if (!copy)
-                continue;
-            if (!group) {
-                prepareMember(*seed, analysis, seedIndex);
-                // As DQGroup::create(seed) makes it, in a group object made ahead by the analysis.
-                group = analysis.takeEmptyGroup(analysis.contentClass(seedIndex));
-                if (group) {
-                    group->addFile(seed);
-                    group->setAllFilesForbidden(seed->removeForbidden());
-                } else {
-                    group = DQGroup::create(seed);
-                }
-                seed->setIgnore(true);
-            }
-            prepareMember(*other, analysis, otherIndex);
-            group->addFile(other);
+            if (copy)
+                copies.push_back(otherIndex);
         }
         seed->releaseSignature();
+        if (copies.size() < 2 || !isRunning())
+            continue;
+        for (const size_t index : copies)
+            settled[index] = 1;
 
-        if (!group)
+        // Decided in full before anything is built: a group that is not kept leaves no trace, so
+        // the files inside folders that were not taken for copies take part in their own buckets.
+        std::erase_if(copies, [&members](size_t index) { return !DQEntryCheck::isAsWalked(*members[index]); });
+        if (copies.size() < 2 || repeatsAFolderGroup(members, copies) || isOneCopyOnDisk(members, copies))
             continue;
-        if (group->allFilesForbidden() && !showFilesWOPermissions())
+        if (!showFilesWOPermissions() && wouldAllBeForbidden(analysis, copies))
             continue;
-        // Every member is the same file on disk: there is only one copy.
-        if (group->hardLinkCheck())
-            continue;
+
+        std::shared_ptr<DQGroup> group;
+        for (const size_t index : copies) {
+            const std::shared_ptr<DQFile> &member = members[index];
+            prepareMember(*member, analysis, index);
+            if (!group) {
+                // As DQGroup::create(seed) makes it, in a group object made ahead by the analysis.
+                group = analysis.takeEmptyGroup(analysis.contentClass(index));
+                if (group) {
+                    group->addFile(member);
+                    group->setAllFilesForbidden(member->removeForbidden());
+                } else {
+                    group = DQGroup::create(member);
+                }
+            } else {
+                group->addFile(member);
+            }
+        }
         groups.append(group);
     }
     return groups;
+}
+
+bool DQDuplicatesLocator::takesNoPart(const DQFile &member) const
+{
+    // Already in a group of this bucket.
+    if (member.parentGroup())
+        return true;
+    // Nothing in a bucket was ignored when the walk filed it: what is ignored now lies inside a
+    // folder that joined a group since. Such a file still takes part, so that a copy of it outside
+    // those folders is found; a group of nothing but the folders' counterparts is not kept (see
+    // repeatsAFolderGroup). The other rules hold as for any member.
+    if (const auto *folder = dynamic_cast<const DQFolder *>(&member); folder && folder->allChildrenIgnored())
+        return true;
+    return isLeftOutByItsLibrary(member);
+}
+
+bool DQDuplicatesLocator::isLeftOutByItsLibrary(const DQFile &node)
+{
+    const std::shared_ptr<DQNode> library = node.rootFolder();
+    if (!library)
+        return false;
+    const int libraryType = library->type();
+    if (DQNodeTypeGenerator::isIPhotoLibFileType(libraryType))
+        return node.type() == DQNodeTypePlainFolder || node.info().isEmpty();
+    if (DQNodeTypeGenerator::isITunesLibFileType(libraryType))
+        return node.type() == DQNodeTypePlainFolder;
+    return false;
+}
+
+namespace {
+
+// The nearest folder above the entry that is a member of a group, if any.
+std::shared_ptr<DQFolder> groupedFolderAbove(const DQFile &entry)
+{
+    for (std::shared_ptr<DQFolder> folder = entry.parentFolder(); folder; folder = folder->parentFolder()) {
+        if (folder->parentGroup())
+            return folder;
+    }
+    return nullptr;
+}
+
+// Both entries are one content on disk: the same file, or folders whose every file is.
+bool sameOnDisk(const DQFile &a, const DQFile &b)
+{
+    const auto *folderA = dynamic_cast<const DQFolder *>(&a);
+    const auto *folderB = dynamic_cast<const DQFolder *>(&b);
+    if (!folderA || !folderB)
+        return !folderA && !folderB && a.fileIdentity().isValid() && a.fileIdentity() == b.fileIdentity();
+    const DQNode::Children &mine = folderA->children();
+    const DQNode::Children &theirs = folderB->children();
+    if (mine.size() != theirs.size())
+        return false;
+    for (size_t i = 0; i < mine.size(); ++i) {
+        if (!sameOnDisk(*mine[i], *theirs[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool DQDuplicatesLocator::repeatsAFolderGroup(const DQBucketAnalysis::Members &members,
+                                              const std::vector<size_t> &copies)
+{
+    // Every copy lies in a member of one folder group, at the same place in each: the folder
+    // group already says all there is to say about them.
+    const std::shared_ptr<DQFolder> firstFolder = groupedFolderAbove(*members[copies.front()]);
+    if (!firstFolder)
+        return false;
+    const std::shared_ptr<DQGroup> folderGroup = firstFolder->parentGroup();
+    const QString place = members[copies.front()]->path().mid(firstFolder->path().size());
+    for (size_t k = 1; k < copies.size(); ++k) {
+        const DQFile &copy = *members[copies[k]];
+        const std::shared_ptr<DQFolder> folder = groupedFolderAbove(copy);
+        if (!folder || folder->parentGroup() != folderGroup || copy.path().mid(folder->path().size()) != place)
+            return false;
+    }
+    return true;
+}
+
+bool DQDuplicatesLocator::isOneCopyOnDisk(const DQBucketAnalysis::Members &members, const std::vector<size_t> &copies)
+{
+    // Hard links of one file, or folders of nothing but hard links of each other's files:
+    // removing any of them frees nothing, removing all loses the content.
+    const DQFile &first = *members[copies.front()];
+    return std::all_of(copies.begin() + 1, copies.end(),
+                       [&](size_t index) { return sameOnDisk(first, *members[index]); });
+}
+
+bool DQDuplicatesLocator::wouldAllBeForbidden(const DQBucketAnalysis &analysis, const std::vector<size_t> &copies)
+{
+    // What prepareMember and the group would make of the members' flags, worked out without
+    // touching them.
+    bool forbidden = true;
+    for (size_t k = 0; k < copies.size() && forbidden; ++k) {
+        const DQFile &member = *analysis.members()[copies[k]];
+        std::shared_ptr<DQNode> library = member.rootFolder();
+        bool memberForbidden = member.removeForbidden();
+        if (library && DQNodeTypeGenerator::isITunesLibFileType(library->type()) && member.info().isEmpty()) {
+            memberForbidden = false;
+            library = nullptr;
+        }
+        memberForbidden = memberForbidden || !analysis.isDeletable(copies[k]);
+        forbidden = k == 0 ? memberForbidden
+                           : !DQGroup::memberMakesGroupRemovable(memberForbidden, library ? library->type() : 0);
+    }
+    return forbidden;
 }
 
 void DQDuplicatesLocator::prepareMember(DQFile &member, const DQBucketAnalysis &analysis, size_t index) const
@@ -425,17 +548,7 @@ bool DQDuplicatesLocator::ignoreFile(const DQFile &node) const
 {
     if (const auto *folder = dynamic_cast<const DQFolder *>(&node); folder && folder->allChildrenIgnored())
         return true;
-    const std::shared_ptr<DQNode> library = node.rootFolder();
-    if (!library)
-        return node.ignore();
-    if (node.ignore())
-        return true;
-    const int libraryType = library->type();
-    if (DQNodeTypeGenerator::isIPhotoLibFileType(libraryType))
-        return node.type() == DQNodeTypePlainFolder || node.info().isEmpty();
-    if (DQNodeTypeGenerator::isITunesLibFileType(libraryType))
-        return node.type() == DQNodeTypePlainFolder;
-    return false;
+    return node.ignore() || isLeftOutByItsLibrary(node);
 }
 
 void DQDuplicatesLocator::addDuplicateGroup(const std::shared_ptr<DQGroup> &group)

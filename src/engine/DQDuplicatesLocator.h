@@ -14,6 +14,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class DQBucketAnalysis;
 class DQDuplicatesController;
@@ -114,6 +115,17 @@ private:
     Groups findDuplicates(DQBucketAnalysis &analysis);
     void locateDuplicates(DQFilesHierarchy::SizeBuckets &buckets, DQReadingPool &pool);
     void prepareMember(DQFile &member, const DQBucketAnalysis &analysis, size_t index) const;
+    // ignoreFile() for a member of the bucket being decided, whose ignore flag may come from a
+    // folder above it that has joined a group meanwhile.
+    bool takesNoPart(const DQFile &member) const;
+    // Inside a photo library that does not list it, or a plain folder inside a library.
+    static bool isLeftOutByItsLibrary(const DQFile &node);
+    // The members of a would-be group (indexes into members, seed first) say only what a folder
+    // group already says, are one content on disk, or would all be unremovable.
+    static bool repeatsAFolderGroup(const std::vector<std::shared_ptr<DQFile>> &members,
+                                    const std::vector<size_t> &copies);
+    static bool isOneCopyOnDisk(const std::vector<std::shared_ptr<DQFile>> &members, const std::vector<size_t> &copies);
+    static bool wouldAllBeForbidden(const DQBucketAnalysis &analysis, const std::vector<size_t> &copies);
     void post(const QString &name, const QVariant &object = QVariant());
 
     std::atomic<int> m_state{DQScanStateIdle};

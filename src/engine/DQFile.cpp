@@ -243,12 +243,12 @@ QString DQFile::title() const
 
 QDateTime DQFile::creationDate() const
 {
-    return QDateTime::fromSecsSinceEpoch(m_statCTime, Qt::UTC);
+    return QDateTime::fromSecsSinceEpoch(statCTime(), Qt::UTC);
 }
 
 QDateTime DQFile::modifiedDate() const
 {
-    return QDateTime::fromSecsSinceEpoch(m_statMTime, Qt::UTC);
+    return QDateTime::fromSecsSinceEpoch(statMTime(), Qt::UTC);
 }
 
 QVariantMap DQFile::info() const

@@ -77,10 +77,19 @@ public:
     virtual QString title() const;
 
     // Status-change and modification times of the file system entry, seconds since 1970.
-    qint64 statCTime() const { return m_statCTime; }
-    void setStatCTime(qint64 seconds) { m_statCTime = seconds; }
-    qint64 statMTime() const { return m_statMTime; }
-    void setStatMTime(qint64 seconds) { m_statMTime = seconds; }
+    qint64 statCTime() const { return secondsOf(m_statCTimeNs); }
+    void setStatCTime(qint64 seconds) { m_statCTimeNs = seconds * nanosecondsPerSecond; }
+    qint64 statMTime() const { return secondsOf(m_statMTimeNs); }
+    void setStatMTime(qint64 seconds) { m_statMTimeNs = seconds * nanosecondsPerSecond; }
+    // The same times to the nanosecond, as the walk read them: a file rewritten within the second
+    // it was read in still shows as changed.
+    qint64 statCTimeNanoseconds() const { return m_statCTimeNs; }
+    qint64 statMTimeNanoseconds() const { return m_statMTimeNs; }
+    void setStatTimesNanoseconds(qint64 changeTime, qint64 modificationTime)
+    {
+        m_statCTimeNs = changeTime;
+        m_statMTimeNs = modificationTime;
+    }
     QDateTime creationDate() const override;
     QDateTime modifiedDate() const override;
 
@@ -110,7 +119,15 @@ private:
 
     std::weak_ptr<DQFolder> m_parentFolder;
     std::shared_ptr<DQNode> m_rootFolder;
-    qint64 m_statCTime = 0;
-    qint64 m_statMTime = 0;
+    static constexpr qint64 nanosecondsPerSecond = 1000000000;
+    // Rounded down, also before 1970.
+    static qint64 secondsOf(qint64 nanoseconds)
+    {
+        return nanoseconds >= 0 ? nanoseconds / nanosecondsPerSecond
+                                : -((-nanoseconds + nanosecondsPerSecond - 1) / nanosecondsPerSecond);
+    }
+
+    qint64 m_statCTimeNs = 0;
+    qint64 m_statMTimeNs = 0;
     mutable std::atomic<FileExtras *> m_fileExtras{nullptr};
 };

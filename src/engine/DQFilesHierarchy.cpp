@@ -60,6 +60,11 @@ QString errorText(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+qint64 nanoseconds(const struct timespec &time)
+{
+    return qint64(time.tv_sec) * 1000000000 + qint64(time.tv_nsec);
+}
+
 } // namespace
 
 // What one root's walk shares between its tasks.
@@ -216,29 +221,45 @@ bool DQFilesHierarchy::prepareRoots()
     m_rules = DQIgnoreList::sharedIgnoreList().updateExcludeList(corrected);
     m_failedRootPathsCount = 0;
 
+    // Nesting is decided on the folders the roots really are, links resolved: "lnk/sub" with lnk
+    // leading to x lies inside the root x, and walking both would list its entries twice. Each
+    // root looks up its own ancestors in a table of all roots, so thousands of roots cost no more
+    // than a few lookups each.
+    QStringList real;
+    real.reserve(roots.size());
+    QHash<QString, qsizetype> firstRootAt;
+    for (qsizetype i = 0; i < roots.size(); ++i) {
+        real.append(resolvedPath(corrected.at(i)));
+        firstRootAt.insert(real.last(), std::min(firstRootAt.value(real.last(), i), i));
+    }
+
     const QString mailDownloads = DQHomePaths::mailDownloadsPath();
     const QString containerMailDownloads = DQHomePaths::containerMailDownloadsPath();
     const QString slash = QStringLiteral("/");
     QList<DQScanPath> kept;
     for (qsizetype i = 0; i < roots.size(); ++i) {
         const QString &path = corrected.at(i);
+        // A root with no path is no place the rules could refuse: its walk fails it, and a scan
+        // of nothing else ends with the error.
+        if (path.isEmpty()) {
+            kept.append(roots.at(i));
+            continue;
+        }
         // A root inside another root (on whole components) is walked only as part of the outer
         // one, and a root named twice only once; a root on another volume stays beside "/".
-        bool inside = false;
-        for (qsizetype j = 0; j < roots.size() && !inside; ++j) {
-            const QString &outer = corrected.at(j);
-            if (path == outer) {
-                inside = j < i;
-                continue;
+        bool inside = firstRootAt.value(real.at(i)) < i;
+        for (QString outer = DQPath::deletingLastPathComponent(real.at(i)); !inside && !outer.isEmpty();
+             outer = DQPath::deletingLastPathComponent(outer)) {
+            if (firstRootAt.contains(outer)) {
+                if (outer == slash) {
+                    const QString volume = DQStringAdditions::volumePath(path);
+                    if (!volume.isEmpty() && volume != slash)
+                        break;
+                }
+                inside = true;
             }
-            if (!DQPath::isSubpath(path, outer))
-                continue;
-            if (outer == slash) {
-                const QString volume = DQStringAdditions::volumePath(path);
-                if (!volume.isEmpty() && volume != slash)
-                    continue;
-            }
-            inside = true;
+            if (outer == slash)
+                break;
         }
 
         // Every root is tested, also one that lies inside another.
@@ -257,6 +278,20 @@ bool DQFilesHierarchy::prepareRoots()
     }
     m_rootPaths = kept;
     return true;
+}
+
+QString DQFilesHierarchy::resolvedPath(const QString &path)
+{
+    if (path.isEmpty())
+        return path;
+    // A root that cannot be resolved (it is gone, or a folder above it is unreadable) is compared
+    // as it was written; its walk reports what is wrong with it.
+    char *resolved = ::realpath(QFile::encodeName(path).constData(), nullptr);
+    if (!resolved)
+        return DQPath::standardized(path);
+    const QString result = QFile::decodeName(resolved);
+    std::free(resolved);
+    return result;
 }
 
 void DQFilesHierarchy::buildHierarchyForPath(const DQScanPath &root)
@@ -365,7 +400,10 @@ void DQFilesHierarchy::WalkTask::run()
     const QString path = start ? start->path() : shared.walkPath;
     QByteArray nativePath = QFile::encodeName(path);
     char *arguments[] = {nativePath.data(), nullptr};
-    fts = ::fts_open(arguments, FTS_PHYSICAL | FTS_NOCHDIR | FTS_XDEV, byName);
+    // A root given as a link to a folder is the folder the user meant: its target is walked, under
+    // the name the user gave. Below the root no link is ever followed.
+    const int followRoot = start ? 0 : FTS_COMFOLLOW;
+    fts = ::fts_open(arguments, FTS_PHYSICAL | FTS_NOCHDIR | FTS_XDEV | followRoot, byName);
     if (!fts) {
         shared.hierarchy.logEntryError(path, errno);
         if (start)
@@ -440,8 +478,9 @@ void DQFilesHierarchy::WalkTask::handle(FTSENT *entry)
     bool skipsDescendants = false;
     if (excluded) {
         ::fts_set(fts, entry, FTS_SKIP);
-        // Finder view settings are nobody's content: they are left out of the tree altogether.
-        if (std::strcmp(entry->fts_name, dsStoreName) == 0)
+        // Finder view settings are nobody's content: the plain file is left out of the tree
+        // altogether. Anything else under that name (a folder, a FIFO) is content like any other.
+        if (entry->fts_info == FTS_F && std::strcmp(entry->fts_name, dsStoreName) == 0)
             return;
         // What the rules keep out was not compared, so the folder holding it is not seen whole.
         markIncomplete();
@@ -462,15 +501,24 @@ void DQFilesHierarchy::WalkTask::handle(FTSENT *entry)
 void DQFilesHierarchy::WalkTask::folderStep(FTSENT *entry, const QString &path, bool ignore, bool skipsDescendants)
 {
     const struct stat &status = *entry->fts_statp;
+    const DQFileIdentity identity{quint64(status.st_dev), quint64(status.st_ino)};
+    // One folder on disk is one node, whatever path reached it (a bind mount, a root below a
+    // link, a folder mounted into itself): listed twice, removing "all but one" of its copies
+    // would remove the only one. The place where it comes again was not seen whole.
+    if (!shared.hierarchy.isFirstVisit(identity)) {
+        ::fts_set(fts, entry, FTS_SKIP);
+        entry->fts_pointer = nullptr;
+        markIncomplete();
+        return;
+    }
     if (!start && entry->fts_level == FTS_ROOTLEVEL)
         shared.rootDevice = status.st_dev;
     const int levelHere = level;
 
     std::shared_ptr<DQFolder> folder = DQFolder::create(path, QString(), 0, 0);
-    folder->setStatCTime(status.st_ctime);
-    folder->setStatMTime(status.st_mtime);
+    folder->setStatTimesNanoseconds(nanoseconds(status.st_ctim), nanoseconds(status.st_mtim));
     folder->setDelegate(shared.hierarchy.m_nodeDelegate);
-    folder->setFileIdentity({quint64(status.st_dev), quint64(status.st_ino)});
+    folder->setFileIdentity(identity);
     folder->setIgnore(ignore);
 
     int type = DQNodeTypePlainFolder;
@@ -566,8 +614,7 @@ void DQFilesHierarchy::WalkTask::fileStep(FTSENT *entry, const QString &path, bo
     file->setIgnore(ignore);
     if (DQFolder *parent = current())
         parent->addChildFile(file);
-    file->setStatCTime(status.st_ctime);
-    file->setStatMTime(status.st_mtime);
+    file->setStatTimesNanoseconds(nanoseconds(status.st_ctim), nanoseconds(status.st_mtim));
     file->setDelegate(shared.hierarchy.m_nodeDelegate);
     file->setFileIdentity({quint64(status.st_dev), quint64(status.st_ino)});
 
@@ -624,6 +671,12 @@ void DQFilesHierarchy::WalkTask::markIncomplete()
             return;
         (*folder)->setSubtreeIncomplete(true);
     }
+}
+
+bool DQFilesHierarchy::isFirstVisit(const DQFileIdentity &folder)
+{
+    std::lock_guard lock(m_visitedMutex);
+    return m_visitedFolders.insert(folder).second;
 }
 
 void DQFilesHierarchy::rootFailed()

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -109,6 +110,10 @@ private:
 
     // Thins the roots and tests them; false (after the refusal notification) when one is refused.
     bool prepareRoots();
+    // True the first time a folder's device and inode are met in this scan.
+    bool isFirstVisit(const DQFileIdentity &folder);
+    // The folder a root really is, links resolved; as written when it cannot be resolved.
+    static QString resolvedPath(const QString &path);
     void rootFailed();
     void logEntryError(const QString &path, int error);
 
@@ -124,6 +129,9 @@ private:
     std::shared_ptr<const DQIgnoreListSnapshot> m_rules;
     // Files with several names seen so far: each weighs its blocks on disk under its first name only.
     std::unordered_set<DQFileIdentity> m_linkedIdentities;
+    // Every folder entered so far, by every walking thread of every root.
+    std::mutex m_visitedMutex;
+    std::unordered_set<DQFileIdentity> m_visitedFolders;
     std::atomic<int> m_loggedErrors{0};
     unsigned m_walkingThreads;
     DQReadingPool *m_walkingPool = nullptr;

@@ -27,12 +27,10 @@ public:
             return false;
         if (folder.subtreeIncomplete() || otherFolder->subtreeIncomplete())
             return false;
-        // Before the application rule too: an application kept inside the one removed would go
-        // with it.
         if (nested(folder, *otherFolder))
             return false;
-        if (folder.type() == DQNodeTypeApplication)
-            return DQContentComparison::fileIsDuplicateOf(folder, other, m_stop);
+        // An application is compared by everything it holds, like any folder: two builds with the
+        // same information file can differ in every other file.
         if (folder.childrenCount() != otherFolder->childrenCount() ||
             folder.children().size() != otherFolder->children().size())
             return false;

@@ -126,14 +126,16 @@ void DQGroup::analyseFileData(const DQFile &file)
         }
     }
 
-    if (!file.removeForbidden()) {
+    const std::shared_ptr<DQNode> root = file.rootFolder();
+    if (memberMakesGroupRemovable(file.removeForbidden(), root ? root->type() : DQNodeTypeUnknown))
         setAllFilesForbidden(false);
-    } else if (const std::shared_ptr<DQNode> root = file.rootFolder()) {
-        const int rootType = root->type();
-        if (rootType == DQNodeTypeITunesLibrary || rootType == DQNodeTypeIPhotoLibrary ||
-            rootType == DQNodeTypeNewerIPhotoLibrary)
-            setAllFilesForbidden(false);
-    }
+}
+
+bool DQGroup::memberMakesGroupRemovable(bool removeForbidden, int rootFolderType)
+{
+    // A forbidden member of one of these libraries is still removed through its application.
+    return !removeForbidden || rootFolderType == DQNodeTypeITunesLibrary || rootFolderType == DQNodeTypeIPhotoLibrary ||
+           rootFolderType == DQNodeTypeNewerIPhotoLibrary;
 }
 
 int DQGroup::metaGroupType() const

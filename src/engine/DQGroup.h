@@ -45,6 +45,8 @@ public:
     void removeFileSilently(const std::shared_ptr<DQFile> &file);
     // Takes name, type, sizes, signature and the removal permission from a new member.
     void analyseFileData(const DQFile &file);
+    // Whether a member with these flags makes a group removable after all (allFilesForbidden off).
+    static bool memberMakesGroupRemovable(bool removeForbidden, int rootFolderType);
 
     bool single() const { return childrenCount() < 2; }
     // The category (a DQMetaGroupID) of the group's node type.

@@ -10,6 +10,9 @@
 #include "platform/DQUserDefaults.h"
 
 #include <QFileInfo>
+#include <QStorageInfo>
+
+#include <algorithm>
 
 namespace {
 
@@ -143,7 +146,7 @@ std::shared_ptr<const DQIgnoreListSnapshot> DQIgnoreList::updateExcludeList(cons
         sources.unremovableExtentions = stringList(defaults.value(QStringLiteral("UnremovableExtentions")));
         sources.unremovableFolders = unremovableFoldersLocked();
         sources.regexPattern = additionalRegexStringLocked();
-        sources.volumePathForPath = m_volumePathResolver ? m_volumePathResolver : volumePathOfExistingAncestor;
+        sources.volumePathForPath = m_volumePathResolver ? m_volumePathResolver : mountTableResolver();
     }
     sources.userLibraryPathLowercase = DQHomePaths::userLibraryPathLowercase();
     // Built outside the lock: compiling the expression and looking up volumes must not hold up
@@ -279,6 +282,31 @@ void DQIgnoreList::setVolumePathResolver(std::function<QString(const QString &)>
 {
     std::lock_guard lock(m_mutex);
     m_volumePathResolver = std::move(resolver);
+}
+
+std::function<QString(const QString &)> DQIgnoreList::mountTableResolver()
+{
+    // The mount table is read once for all the roots of a scan (thousands of dropped folders
+    // would otherwise read it thousands of times); each path's volume is the deepest mount point
+    // above the folder it really is.
+    QStringList mountPoints;
+    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes())
+        mountPoints.append(volume.rootPath());
+    std::sort(mountPoints.begin(), mountPoints.end(),
+              [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    return [mountPoints](const QString &path) {
+        QString existing = path;
+        while (!existing.isEmpty() && existing != QLatin1String("/") && !QFileInfo::exists(existing))
+            existing = DQPath::deletingLastPathComponent(existing);
+        if (existing.isEmpty())
+            return QString();
+        const QString real = QFileInfo(existing).canonicalFilePath();
+        for (const QString &mountPoint : mountPoints) {
+            if (DQPath::isSubpath(real.isEmpty() ? existing : real, mountPoint))
+                return mountPoint;
+        }
+        return QString();
+    };
 }
 
 QString DQIgnoreList::volumePathOfExistingAncestor(const QString &path)

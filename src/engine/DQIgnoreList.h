@@ -99,6 +99,8 @@ private:
     QString additionalRegexStringLocked();
 
     static QString volumePathOfExistingAncestor(const QString &path);
+    // The same answers from one reading of the mount table.
+    static std::function<QString(const QString &)> mountTableResolver();
 
     DQUserDefaults &m_userDefaults;
     const QString m_resourcePath;

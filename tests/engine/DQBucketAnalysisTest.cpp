@@ -101,19 +101,23 @@ TEST(BucketAnalysisTest, copiesShareAClassAndTheFullTestIsWorkedOutAgainstTheFir
     }
 }
 
-TEST(BucketAnalysisTest, smallFilesAreSignedAtOnceAndEmptyOrIgnoredOnesTakeNoPart)
+TEST(BucketAnalysisTest, smallFilesAreSignedAtOnceAndEmptyOnesTakeNoPart)
 {
     dqtest::TempTree tree;
     std::vector<std::shared_ptr<DQFile>> members = {fileAt(tree.write("a", "twelve bytes")),
                                                     fileAt(tree.write("b", "twelve bytes")),
-                                                    fileAt(tree.write("c", "twelve bytez"))};
-    members.push_back(fileAt(tree.write("ignored", "twelve bytes")));
+                                                    fileAt(tree.write("c", "twelve bytez")), fileAt(tree.write("e1", "")),
+                                                    fileAt(tree.write("e2", ""))};
+    // Ignored since it was filed: it lies in a folder that joined a group, and a copy of it outside
+    // that folder must still be found.
+    members.push_back(fileAt(tree.write("in-a-grouped-folder", "twelve bytes")));
     members.back()->setIgnore(true);
     DQBucketAnalysis analysis(DQBucketAnalysis::seedOrder(members));
     analysis.analyse(nullptr, {});
-    EXPECT_EQ(analysis.classMembers(analysis.contentClass(0)), std::vector<size_t>({0, 1}));
+    EXPECT_EQ(analysis.classMembers(analysis.contentClass(0)), std::vector<size_t>({0, 1, 5}));
     EXPECT_EQ(analysis.contentClass(2), DQBucketAnalysis::noClass);
     EXPECT_EQ(analysis.contentClass(3), DQBucketAnalysis::noClass);
+    EXPECT_EQ(analysis.contentClass(4), DQBucketAnalysis::noClass);
     EXPECT_TRUE(analysis.signatureOf(2)); // signed, though it has no copy
 }
 

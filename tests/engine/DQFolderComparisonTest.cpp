@@ -223,23 +223,23 @@ TEST_F(FolderComparisonTest, aFolderIsNeverADuplicateOfAFile)
     EXPECT_FALSE(file->isDuplicateOf(*folder));
 }
 
-TEST_F(FolderComparisonTest, applicationsAreComparedByTheirInformationFile)
+TEST_F(FolderComparisonTest, applicationsAreComparedByEverythingTheyHold)
 {
     const QByteArray plist = "<plist><dict><key>CFBundleShortVersionString</key><string>2.1</string></dict></plist>";
     writeApplication(m_tree, "One.app", plist, patterned(1000, 1));
-    writeApplication(m_tree, "Two.app", plist, patterned(2000, 2));
+    writeApplication(m_tree, "Copy.app", plist, patterned(1000, 1));
+    writeApplication(m_tree, "Rebuilt.app", plist, withByteChanged(patterned(1000, 1), 500));
     writeApplication(m_tree, "Other.app", withByteChanged(plist, 70), patterned(1000, 1));
-    writeApplication(m_tree, "One.app/Contents/Resources/Inner.app", plist);
     auto app = [this](const QString &relative) {
         auto folder = scannedFolder(m_tree.filePath(relative));
         folder->setType(DQNodeTypeApplication);
         return folder;
     };
     const auto one = app("One.app");
-    EXPECT_TRUE(one->isDuplicateOf(*app("Two.app")));
+    EXPECT_TRUE(one->isDuplicateOf(*app("Copy.app")));
+    // The same information file says nothing about the program beside it.
+    EXPECT_FALSE(one->isDuplicateOf(*app("Rebuilt.app")));
     EXPECT_FALSE(one->isDuplicateOf(*app("Other.app")));
-    // The copy kept would go with the one removed.
-    EXPECT_FALSE(one->isDuplicateOf(*app("One.app/Contents/Resources/Inner.app")));
 }
 
 TEST_F(FolderComparisonTest, aStoppedScanAnswersNoAndCachesNothing)
