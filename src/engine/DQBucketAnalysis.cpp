@@ -208,84 +208,97 @@ void DQBucketAnalysis::classifyFolders(DQReadingPool *pool, const StopCheck &sho
 
 void DQBucketAnalysis::analyse(DQReadingPool *pool, const StopCheck &shouldStop)
 {
-    classifyFolders(pool, shouldStop);
-
     const size_t count = m_members.size();
     m_class.assign(count, noClass);
     m_classMembers.clear();
     m_answer.assign(count, Unknown);
     m_deletable.assign(count, Unknown);
+    m_signatures.assign(count, nullptr);
     const auto stopped = [&shouldStop] { return shouldStop && shouldStop(); };
 
+    classifyFolders(pool, shouldStop);
+    const std::vector<size_t> files = candidates();
+    if (files.size() < 2)
+        return;
+    std::vector<quint64> prefixes(count, 0);
+    const std::vector<size_t> signedFiles = signatures(pool, files, prefixes, shouldStop);
+    if (stopped())
+        return;
+    classesByDigest(files, signedFiles, prefixes);
+    confirmBytes(pool, shouldStop);
+    prepareGroupMembers(pool, shouldStop);
+}
+
+std::vector<size_t> DQBucketAnalysis::candidates() const
+{
     // Empty files are never copies. Nothing in a bucket was ignored when it was filed; a file
     // that lies in a folder which joined a group since is still a candidate (a copy of it may lie
     // outside), so the flag, which the scan's worker may be setting right now, is not read here.
-    std::vector<size_t> candidates;
-    for (size_t i = 0; i < count; ++i) {
+    std::vector<size_t> files;
+    for (size_t i = 0; i < m_members.size(); ++i) {
         if (!isFolder(i) && m_members[i]->size() > 0)
-            candidates.push_back(i);
+            files.push_back(i);
     }
-    if (candidates.size() < 2)
-        return;
+    return files;
+}
 
-    // The type decides how a file is signed.
-    std::vector<int> types(count, DQNodeTypeUnknown);
-    for (const size_t i : candidates)
-        types[i] = m_members[i]->type();
-
+std::vector<size_t> DQBucketAnalysis::signatures(DQReadingPool *pool, const std::vector<size_t> &files,
+                                                 std::vector<quint64> &prefixes, const StopCheck &shouldStop)
+{
+    const auto stopped = [&shouldStop] { return shouldStop && shouldStop(); };
     // The signatures of the files that might have a copy, made and kept on their nodes in the
     // digest form: they stay there until the seed loop is done with them, and on the groups.
-    std::vector<std::shared_ptr<const DQSignature>> &signatures = m_signatures;
-    signatures.assign(count, nullptr);
     const auto sign = [&](size_t i) {
         if (stopped())
             return;
         DQFile &member = *m_members[i];
-        const int type = types[i];
+        const int type = member.type();
         // The type identifier matters only to tell text documents, which are read whole.
         const QString uti = type == DQNodeTypeDocument ? member.uti() : QString();
-        signatures[i] = std::make_shared<const DQSignature>(member.path(), member.size(), type, uti,
-                                                            DQSignature::Form::Digest, shouldStop);
-        member.setSignature(signatures[i]);
+        m_signatures[i] = std::make_shared<const DQSignature>(member.path(), member.size(), type, uti,
+                                                              DQSignature::Form::Digest, shouldStop);
+        member.setSignature(m_signatures[i]);
     };
 
-    // 1. Most files of equal size differ within their first kilobytes. A small file is signed at
-    // once instead: reading it whole costs less than opening it a second time.
-    std::vector<quint64> prefixes(count, 0);
-    std::vector<size_t> meeting;
-    if (m_members[candidates.front()]->size() <= directlySignedLength) {
-        forEach(pool, candidates, sign);
-        meeting = candidates;
-    } else {
-        std::vector<std::optional<quint64>> read(count);
-        forEach(pool, candidates, [&](size_t i) {
-            if (!stopped())
-                read[i] = prefixHash(*m_members[i]);
-        });
-        if (stopped())
-            return;
-        std::unordered_map<quint64, int> prefixCounts;
-        for (const size_t i : candidates) {
-            if (read[i])
-                ++prefixCounts[*read[i]];
-        }
-        for (const size_t i : candidates) {
-            if (read[i] && prefixCounts[*read[i]] > 1) {
-                prefixes[i] = *read[i];
-                meeting.push_back(i);
-            }
-        }
-        // 2. Signatures for the files whose first kilobytes meet another's.
-        forEach(pool, meeting, sign);
+    // A small file is signed at once: reading it whole costs less than opening it a second time.
+    if (m_members[files.front()]->size() <= directlySignedLength) {
+        forEach(pool, files, sign);
+        return files;
     }
+    // Most larger files of equal size differ within their first kilobytes: only those whose first
+    // kilobytes meet another's are signed.
+    std::vector<std::optional<quint64>> read(m_members.size());
+    forEach(pool, files, [&](size_t i) {
+        if (!stopped())
+            read[i] = prefixHash(*m_members[i]);
+    });
     if (stopped())
-        return;
+        return {};
+    std::unordered_map<quint64, int> prefixCounts;
+    for (const size_t i : files) {
+        if (read[i])
+            ++prefixCounts[*read[i]];
+    }
+    std::vector<size_t> meeting;
+    for (const size_t i : files) {
+        if (read[i] && prefixCounts[*read[i]] > 1) {
+            prefixes[i] = *read[i];
+            meeting.push_back(i);
+        }
+    }
+    forEach(pool, meeting, sign);
+    return meeting;
+}
 
+void DQBucketAnalysis::classesByDigest(const std::vector<size_t> &files, const std::vector<size_t> &signedFiles,
+                                       const std::vector<quint64> &prefixes)
+{
+    const size_t count = m_members.size();
     std::unordered_map<quint64, int> classOfKey;
     std::vector<int> provisional(count, noClass);
     int classes = 0;
-    for (const size_t i : meeting) {
-        const std::shared_ptr<const DQSignature> &signature = signatures[i];
+    for (const size_t i : signedFiles) {
+        const std::shared_ptr<const DQSignature> &signature = m_signatures[i];
         if (!signature || signature->length() == 0)
             continue; // unreadable: equals nothing
         const QByteArray digest = signature->digest();
@@ -299,7 +312,7 @@ void DQBucketAnalysis::analyse(DQReadingPool *pool, const StopCheck &shouldStop)
 
     // Hard links of one file: the full test answers yes for them without reading a byte.
     std::unordered_map<DQFileIdentity, size_t> firstOfIdentity;
-    for (const size_t i : candidates) {
+    for (const size_t i : files) {
         const DQFileIdentity identity = m_members[i]->fileIdentity();
         if (!identity.isValid())
             continue;
@@ -330,24 +343,36 @@ void DQBucketAnalysis::analyse(DQReadingPool *pool, const StopCheck &shouldStop)
         m_class[i] = renumbered[size_t(c)];
         m_classMembers[size_t(m_class[i])].push_back(i);
     }
+}
 
-    // 3. The full test of each class's first member against each of the others, and whether the
-    // members may be removed, as the seed loop will ask.
+void DQBucketAnalysis::confirmBytes(DQReadingPool *pool, const StopCheck &shouldStop)
+{
+    // The full test of each class's first member, the seed the loop will most likely use, against
+    // each of the others.
+    const auto stopped = [&shouldStop] { return shouldStop && shouldStop(); };
     std::vector<size_t> others;
-    std::vector<size_t> inClasses;
-    for (const std::vector<size_t> &members : m_classMembers) {
+    for (const std::vector<size_t> &members : m_classMembers)
         others.insert(others.end(), members.begin() + 1, members.end());
-        inClasses.insert(inClasses.end(), members.begin(), members.end());
-    }
     forEach(pool, others, [&](size_t i) {
         if (stopped())
             return;
-        const size_t seed = m_classMembers[size_t(m_class[i])].front();
-        const bool copy = m_members[seed]->isDuplicateOf(*m_members[i]);
+        const size_t first = m_classMembers[size_t(m_class[i])].front();
+        const bool copy = m_members[first]->isDuplicateOf(*m_members[i]);
         // A test cut short by a stop answers no without that being the pair's answer.
         if (!stopped())
             m_answer[i] = copy ? Yes : No;
     });
+}
+
+void DQBucketAnalysis::prepareGroupMembers(DQReadingPool *pool, const StopCheck &shouldStop)
+{
+    // Whether the members may be removed, as the seed loop will ask, and what a group asks of a
+    // new member, made here, on this thread: here the memory the freed nodes of earlier buckets
+    // left behind is at hand.
+    const auto stopped = [&shouldStop] { return shouldStop && shouldStop(); };
+    std::vector<size_t> inClasses;
+    for (const std::vector<size_t> &members : m_classMembers)
+        inClasses.insert(inClasses.end(), members.begin(), members.end());
     m_emptyGroups.resize(m_classMembers.size());
     for (std::shared_ptr<DQGroup> &group : m_emptyGroups)
         group = DQGroup::create(nullptr);
@@ -356,10 +381,8 @@ void DQBucketAnalysis::analyse(DQReadingPool *pool, const StopCheck &shouldStop)
             return;
         DQFile &member = *m_members[i];
         m_deletable[i] = pathIsDeletable(member.path()) ? Yes : No;
-        // What a group asks of a new member is made here, on this thread: here the memory the
-        // freed nodes of earlier buckets left behind is at hand.
         (void)member.getBookMarkData();
-        if (types[i] != DQNodeTypeUnknown)
+        if (member.type() != DQNodeTypeUnknown)
             (void)member.uti();
     });
 }
@@ -369,9 +392,16 @@ std::optional<bool> DQBucketAnalysis::knownAnswer(size_t seed, size_t other) con
     if (m_class.empty())
         return std::nullopt;
     const int c = m_class[seed];
-    if (c == noClass || m_class[other] != c || m_classMembers[size_t(c)].front() != seed || m_answer[other] == Unknown)
+    if (c == noClass || m_class[other] != c)
         return std::nullopt;
-    return m_answer[other] == Yes;
+    // Every member was tested against the class's first one; equal content is transitive, so two
+    // members equal to the first are equal to each other and one equal and one unequal are not.
+    const size_t first = m_classMembers[size_t(c)].front();
+    const Answer seedAnswer = seed == first ? Yes : m_answer[seed];
+    const Answer otherAnswer = other == first ? Yes : m_answer[other];
+    if (seedAnswer == Unknown || otherAnswer == Unknown || (seedAnswer == No && otherAnswer == No))
+        return std::nullopt;
+    return seedAnswer == Yes && otherAnswer == Yes;
 }
 
 std::shared_ptr<DQGroup> DQBucketAnalysis::takeEmptyGroup(int contentClass)

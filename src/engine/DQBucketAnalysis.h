@@ -20,11 +20,15 @@ class DQSignature;
 // class, so files of different classes (or without one) are never copies of each other. A class
 // is found cheaply: first a hash of each file's first few kilobytes, then, only for files whose
 // hashes meet, the content signature (small files are signed at once). The signatures are put on
-// the nodes and stay there, as the seed loop and the groups expect. Then, for every class, the full test (DQFile's
-// isDuplicateOf, which confirms every byte) is run between the class's first member, the seed the
-// loop will most likely use, and each other member. The loop asks knownAnswer() and falls back to
-// the full test for any pair it was not worked out for, so its outcome is exactly that of asking
-// every pair in order.
+// the nodes and stay there, as the seed loop and the groups expect. Then, for every class, the
+// full test (DQFile's isDuplicateOf, which confirms every byte) is run between the class's first
+// member and each other member; since equal content is transitive, that answers every pair of
+// the class but those of two members that both differ from the first. The loop asks
+// knownAnswer() and falls back to the full test for any pair it cannot answer, so its outcome is
+// exactly that of asking every pair in order.
+//
+// Folders of a bucket with several of them are told apart too, by the sizes and signatures of
+// their children (folderClassMembers()), so that the loop compares only folders that may be copies.
 //
 // Files that share a device and inode (hard links) always share a class: the full test answers yes
 // for them without reading, and so must the classes. Folders get no class: the loop compares them
@@ -90,7 +94,16 @@ private:
     enum Answer : std::int8_t { Unknown = -1, No = 0, Yes = 1 };
 
     void forEach(DQReadingPool *pool, const std::vector<size_t> &indexes, const std::function<void(size_t)> &fn);
+    // The steps of analyse(), in order.
     void classifyFolders(DQReadingPool *pool, const StopCheck &shouldStop);
+    std::vector<size_t> candidates() const;
+    // Signs the files that may have a copy; answers which were signed, with their prefix hashes.
+    std::vector<size_t> signatures(DQReadingPool *pool, const std::vector<size_t> &files,
+                                   std::vector<quint64> &prefixes, const StopCheck &shouldStop);
+    void classesByDigest(const std::vector<size_t> &files, const std::vector<size_t> &signedFiles,
+                         const std::vector<quint64> &prefixes);
+    void confirmBytes(DQReadingPool *pool, const StopCheck &shouldStop);
+    void prepareGroupMembers(DQReadingPool *pool, const StopCheck &shouldStop);
 
     Members m_members;
     std::vector<char> m_isFolder;

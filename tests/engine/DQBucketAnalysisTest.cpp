@@ -93,8 +93,9 @@ TEST(BucketAnalysisTest, copiesShareAClassAndTheFullTestIsWorkedOutAgainstTheFir
         EXPECT_EQ(analysis.knownAnswer(0, 1), std::optional<bool>(true));
         EXPECT_EQ(analysis.knownAnswer(0, 3), std::optional<bool>(false)); // confirmed byte for byte
         EXPECT_EQ(analysis.knownAnswer(0, 4), std::optional<bool>(true));
-        // Only pairs with the class's first member are worked out ahead.
-        EXPECT_EQ(analysis.knownAnswer(1, 4), std::nullopt);
+        // The other pairs follow from those: both equal to the first, or one equal and one not.
+        EXPECT_EQ(analysis.knownAnswer(1, 4), std::optional<bool>(true));
+        EXPECT_EQ(analysis.knownAnswer(1, 3), std::optional<bool>(false));
         ASSERT_TRUE(analysis.signatureOf(1));
         EXPECT_TRUE(analysis.signatureOf(1)->holdsDigest());
         EXPECT_FALSE(analysis.signatureOf(2)); // told apart by its first kilobytes alone
@@ -119,6 +120,37 @@ TEST(BucketAnalysisTest, smallFilesAreSignedAtOnceAndEmptyOnesTakeNoPart)
     EXPECT_EQ(analysis.contentClass(3), DQBucketAnalysis::noClass);
     EXPECT_EQ(analysis.contentClass(4), DQBucketAnalysis::noClass);
     EXPECT_TRUE(analysis.signatureOf(2)); // signed, though it has no copy
+}
+
+TEST(BucketAnalysisTest, foldersAreToldApartByTheSizesAndSignaturesOfTheirChildren)
+{
+    dqtest::TempTree tree;
+    for (const char *copy : {"A", "B"}) {
+        tree.write(QString::fromLatin1(copy) + "/x", "twelve bytes");
+        tree.write(QString::fromLatin1(copy) + "/sub/y", "four");
+    }
+    tree.write("C/x", "twelve bytez"); // the same shape, other content
+    tree.write("C/sub/y", "four");
+    tree.write("D/x", "sixteen bytes..."); // another shape
+    tree.write("E/x", "twelve bytes");
+    tree.write("E/sub/y", "four");
+    tree.write("E/sub/empty", ""); // an empty file equals nothing, nor does its folder
+    std::vector<std::shared_ptr<DQFile>> members;
+    for (const char *name : {"A", "B", "C", "D", "E"})
+        members.push_back(scannedFolder(tree.filePath(QString::fromLatin1(name))));
+
+    DQBucketAnalysis analysis(members);
+    analysis.analyse(nullptr, {});
+    ASSERT_TRUE(analysis.folderClassMembers(0));
+    EXPECT_EQ(*analysis.folderClassMembers(0), std::vector<size_t>({0, 1}));
+    EXPECT_EQ(*analysis.folderClassMembers(2), std::vector<size_t>({2}));
+    for (const size_t alone : {3, 4})
+        EXPECT_TRUE(analysis.folderClassMembers(alone)->empty()) << alone;
+
+    // Two folders are simply compared.
+    DQBucketAnalysis pair({members[0], members[2]});
+    pair.analyse(nullptr, {});
+    EXPECT_FALSE(pair.folderClassMembers(0));
 }
 
 TEST(ReadingPoolTest, parallelForCallsEveryIndexOnceAndWaitingRunsWhatNoThreadBegan)

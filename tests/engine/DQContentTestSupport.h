@@ -1,15 +1,19 @@
 #pragma once
 
 #include "engine/DQFile.h"
+#include "engine/DQFolder.h"
 #include "engine/DQNodeDelegate.h"
 #include "engine/DQNodeType.h"
 #include "engine/DQRegularFile.h"
 #include "support/TestSupport.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QString>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 #include <sys/stat.h>
@@ -65,6 +69,25 @@ inline std::shared_ptr<DQFile> scannedFile(const QString &path, int type = DQNod
     file->setFileIdentity(identity);
     file->setType(type);
     return file;
+}
+
+// A folder as the walk would record it, its children in name order (reversed: the other way).
+inline std::shared_ptr<DQFolder> scannedFolder(const QString &path, bool reversed = false)
+{
+    auto folder = DQFolder::create(path, QString(), 0, 0);
+    folder->setFileIdentity(identityOf(path));
+    QFileInfoList entries =
+        QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
+    if (reversed)
+        std::reverse(entries.begin(), entries.end());
+    for (const QFileInfo &entry : entries) {
+        if (entry.isDir() && !entry.isSymLink()) {
+            folder->addChildFile(scannedFolder(entry.filePath(), reversed));
+            continue;
+        }
+        folder->addChildFile(scannedFile(entry.filePath()));
+    }
+    return folder;
 }
 
 // An application folder below the tree: its information file and an executable of its own.

@@ -21,24 +21,6 @@ using namespace dqcontenttest;
 
 // The scanned tree of a folder on disk, linked the way the walk links it: children in name order
 // (or the reverse), each subfolder complete before it is linked.
-std::shared_ptr<DQFolder> scannedFolder(const QString &path, bool reversed = false)
-{
-    auto folder = DQFolder::create(path, QString(), 0, 0);
-    folder->setFileIdentity(identityOf(path));
-    QFileInfoList entries =
-        QDir(path).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
-    if (reversed)
-        std::reverse(entries.begin(), entries.end());
-    for (const QFileInfo &entry : entries) {
-        if (entry.isDir() && !entry.isSymLink()) {
-            folder->addChildFile(scannedFolder(entry.filePath(), reversed));
-            continue;
-        }
-        folder->addChildFile(scannedFile(entry.filePath()));
-    }
-    return folder;
-}
-
 std::shared_ptr<DQFolder> childFolder(const DQFolder &folder, size_t position)
 {
     return std::dynamic_pointer_cast<DQFolder>(folder.children().at(position));
