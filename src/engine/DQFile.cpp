@@ -97,7 +97,7 @@ std::shared_ptr<DQFile> DQFile::create(const QString &path, const QString &name,
 
 DQFile::DQFile(Passkey, const QString &path, const QString &name, quint64 size, quint64 sizeOnDisk)
 {
-    setPath(path);
+    setInitialPath(path);
     setName(name);
     setSize(size);
     setSizeOnDisk(sizeOnDisk);

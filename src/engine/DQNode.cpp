@@ -34,9 +34,21 @@ static_assert(kLockStripes == (1u << 10), "the stripe index takes the top 10 bit
 // their type identifier or signature. Guarded by the node's lock.
 struct DQNode::Extras
 {
+    // A path given after the node was made (the file was moved). Readers on other threads copy the
+    // string without a lock, so a path once published stays until the node goes: each rename
+    // links the one it replaces.
+    struct RenamedPath
+    {
+        QString path;
+        std::unique_ptr<const RenamedPath> previous;
+    };
+
+    ~Extras() { delete renamed.load(std::memory_order_acquire); }
+
     QString name;
     std::optional<QString> uti;
     std::shared_ptr<const DQSignature> signature;
+    std::atomic<const RenamedPath *> renamed{nullptr};
 };
 
 DQNode::DQNode() = default;
@@ -89,12 +101,21 @@ int DQNode::adoptTypeIfUnknown(int type) const
 
 QString DQNode::path() const
 {
+    if (const Extras *existing = existingExtras()) {
+        if (const Extras::RenamedPath *renamed = existing->renamed.load(std::memory_order_acquire))
+            return renamed->path;
+    }
     return m_path;
 }
 
 void DQNode::setPath(const QString &path)
 {
-    m_path = path;
+    Extras &values = extras();
+    std::lock_guard lock(nodeLock());
+    auto renamed = std::make_unique<Extras::RenamedPath>();
+    renamed->path = path;
+    renamed->previous.reset(values.renamed.load(std::memory_order_relaxed));
+    values.renamed.store(renamed.release(), std::memory_order_release);
 }
 
 QString DQNode::name() const

@@ -38,7 +38,8 @@ public:
     DQNode(const DQNode &) = delete;
     DQNode &operator=(const DQNode &) = delete;
 
-    // A scanned node's full path; a group answers its first member's.
+    // A scanned node's full path; a group answers its first member's. Safe to read on any thread
+    // while another thread gives the node a new path.
     virtual QString path() const;
     void setPath(const QString &path);
 
@@ -100,6 +101,8 @@ public:
 
 protected:
     DQNode();
+    // The path a node is made with, before any other thread can see it.
+    void setInitialPath(const QString &path) { m_path = path; }
 
     // The node's lock: a recursive mutex shared by the nodes whose addresses fall into one stripe.
     // Hold it only for short stores and reads; never across a call that may take another node's

@@ -198,3 +198,24 @@ TEST(DQNodeTest, aVeryDeepTreeIsFlaggedAndReleasedWithoutOneCallPerLevel)
 }
 
 } // namespace
+
+// The result store renames a file on the main thread while a marking or removal thread reads it.
+TEST(DQNodeTest, aPathReadWhileTheNodeIsRenamedIsAlwaysOneOfItsPaths)
+{
+    const auto file = DQFile::create(QStringLiteral("/data/0"), QString(), 1);
+    std::atomic<bool> done{false};
+    std::atomic<int> strange{0};
+    std::thread reader([&] {
+        while (!done.load()) {
+            const QString path = file->path();
+            if (!path.startsWith(QLatin1String("/data/")))
+                ++strange;
+        }
+    });
+    for (int i = 1; i <= 2000; ++i)
+        file->setPath(QStringLiteral("/data/%1").arg(i));
+    done = true;
+    reader.join();
+    EXPECT_EQ(strange.load(), 0);
+    EXPECT_EQ(file->path(), QStringLiteral("/data/2000"));
+}
