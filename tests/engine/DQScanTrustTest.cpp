@@ -248,20 +248,28 @@ TEST_F(ScanTrustTest, aFileChangedDuringTheScanLeavesItsGroup)
     }
 }
 
-// The same folder mounted into itself lists its entries once.
-TEST_F(ScanTrustTest, aFolderMountedIntoItselfIsWalkedOnce)
+// A folder mounted a second time inside the scanned tree is one folder: listed twice, keeping
+// "any one" of the copies could keep only a name of a removed one.
+TEST_F(ScanTrustTest, aFolderMountedTwiceIsWalkedOnce)
 {
     dqtest::TempTree tree;
-    tree.write("x/g", "reached twice");
-    tree.write("x/sub/f", "reached twice");
-    const QByteArray mountPoint = QFile::encodeName(tree.mkdir("x/sub/m"));
-    if (::mount(QFile::encodeName(tree.filePath("x")).constData(), mountPoint.constData(), nullptr, MS_BIND,
-                nullptr) != 0)
+    tree.write("x/a/f", "reached twice");
+    tree.write("x/c/f", "reached twice");
+    const QByteArray sibling = QFile::encodeName(tree.mkdir("x/b"));
+    const QByteArray itself = QFile::encodeName(tree.mkdir("x/c/m"));
+    const auto bind = [](const QString &from, const QByteArray &to) {
+        return ::mount(QFile::encodeName(from).constData(), to.constData(), nullptr, MS_BIND, nullptr) == 0;
+    };
+    if (!bind(tree.filePath("x/a"), sibling))
         GTEST_SKIP() << "bind mounts need the privilege to mount: " << std::strerror(errno);
+    const bool boundItself = bind(tree.filePath("x"), itself);
     const auto store = scanned({tree.filePath("x")});
-    ::umount2(mountPoint.constData(), MNT_DETACH);
+    ::umount2(sibling.constData(), MNT_DETACH);
+    if (boundItself)
+        ::umount2(itself.constData(), MNT_DETACH);
+    ASSERT_TRUE(boundItself);
     ASSERT_TRUE(store);
-    EXPECT_EQ(groupsOf(*store, tree.path()), Groups({{"x/g", "x/sub/f"}}));
+    EXPECT_EQ(groupsOf(*store, tree.path()), Groups({{"x/a/f", "x/c/f"}}));
 }
 
 TEST_F(ScanTrustTest, anEmptyRootIsAnError)
