@@ -3,13 +3,12 @@
 #include "engine/DQHomePaths.h"
 #include "engine/services/DQStringAdditions.h"
 #include "platform/DQBundle.h"
+#include "platform/DQFileSystem.h"
 #include "platform/DQLog.h"
 #include "platform/DQPath.h"
 #include "platform/DQPropertyList.h"
 #include "platform/DQStringFormat.h"
 #include "platform/DQUserDefaults.h"
-
-#include <QFileInfo>
 
 namespace {
 
@@ -271,7 +270,8 @@ QVariantList DQIgnoreList::pathsRecordsWithURLs(const QList<QUrl> &urls)
     QVariantList records;
     records.reserve(urls.size());
     for (const QUrl &url : urls)
-        records.append(QVariantMap{{QStringLiteral("Value"), url.toLocalFile()}, {QStringLiteral("Enabled"), true}});
+        records.append(
+            QVariantMap{{QStringLiteral("Value"), DQPath::fromFileURL(url)}, {QStringLiteral("Enabled"), true}});
     return records;
 }
 
@@ -286,7 +286,8 @@ QString DQIgnoreList::volumePathOfExistingAncestor(const QString &path)
     // A root that vanished (or a path typed by hand) has no volume of its own; the volume of its
     // nearest existing folder is where it would lie.
     QString existing = path;
-    while (!existing.isEmpty() && existing != QLatin1String("/") && !QFileInfo::exists(existing))
+    while (!existing.isEmpty() && existing != QLatin1String("/") &&
+           !DQFileSystem::exists(existing, DQFileSystem::Links::Follow))
         existing = DQPath::deletingLastPathComponent(existing);
     return existing.isEmpty() ? QString() : DQStringAdditions::volumePath(existing);
 }
