@@ -18,7 +18,8 @@ public:
     // fromNative decodes UTF-8; every byte that is not part of a valid, shortest-form sequence
     // (a stray continuation byte, an overlong form, an encoded surrogate, a code point above
     // U+10FFFF, a sequence cut short) becomes the lone surrogate U+DC00 + byte, as Python's
-    // "surrogateescape" does. Valid UTF-8 gives what QString::fromUtf8 gives.
+    // "surrogateescape" does. Valid UTF-8 gives what QString::fromUtf8 gives, except that a leading
+    // U+FEFF is kept: fromUtf8 drops it, and with it the first three bytes of the name.
     static QString fromNative(const char *bytes, qsizetype length);
     static QString fromNative(const QByteArray &bytes);
     // The inverse: a lone surrogate U+DC80..U+DCFF becomes its byte, everything else UTF-8 (any

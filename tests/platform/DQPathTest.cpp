@@ -247,6 +247,7 @@ const NativeCase nativeCases[] = {
     {"lowest of each length", "\xC2\x80\xE0\xA0\x80\xF0\x90\x80\x80", u"\u0080\u0800\U00010000"},
     {"highest of each length", "\xDF\xBF\xEF\xBF\xBF\xF4\x8F\xBF\xBF", u"\u07FF\uFFFF\U0010FFFF"},
     {"next to the surrogates", "\xED\x9F\xBF\xEE\x80\x80", u"\uD7FF\uE000"},
+    {"leading byte-order mark", "\xEF\xBB\xBFx", u"\uFEFFx"},
     {"Latin-1", "caf\xE9.txt", u"caf\xDCE9.txt"},
     {"stray continuation", "a\x80", u"a\xDC80"},
     {"continuation run", "\x80\xBF", u"\xDC80\xDCBF"},
@@ -270,7 +271,8 @@ const NativeCase nativeCases[] = {
 TEST(DQPathNative, decodesEveryInvalidByteAsItsOwnEscapeAndGivesTheBytesBack)
 {
     for (const NativeCase &c : nativeCases) {
-        const QString expected = QString::fromUtf16(c.text.data(), qsizetype(c.text.size()));
+        // Not fromUtf16, which takes a leading U+FEFF for a byte-order mark and drops it.
+        const QString expected(reinterpret_cast<const QChar *>(c.text.data()), qsizetype(c.text.size()));
         const QString decoded = DQPath::fromNative(c.bytes);
         EXPECT_EQ(unitsOf(decoded), unitsOf(expected)) << c.kind;
         EXPECT_EQ(DQPath::fromNative(c.bytes.constData(), c.bytes.size()), decoded) << c.kind;
@@ -304,7 +306,8 @@ TEST(DQPathNative, displayFormShowsEachEscapedByteAsAReplacementCharacter)
 
 TEST(DQPathNative, everyShortByteStringAndManyRandomOnesComeBackWhole)
 {
-    const QStringDecoder::Flags strict = QStringDecoder::Flag::Stateless;
+    // A leading byte-order mark is part of a name: the decoder must keep it too.
+    const QStringDecoder::Flags strict = QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom;
     const auto check = [&strict](const QByteArray &bytes) {
         const QString decoded = DQPath::fromNative(bytes);
         if (DQPath::toNative(decoded) != bytes) {
@@ -331,8 +334,8 @@ TEST(DQPathNative, everyShortByteStringAndManyRandomOnesComeBackWhole)
     }
     // Longer ones from a fixed seed, weighted towards the bytes that make or break sequences.
     std::mt19937 random(20240611);
-    const uchar interesting[] = {'a',  '/',  0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBF, 0xC0, 0xC1,
-                                 0xC2, 0xDF, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
+    const uchar interesting[] = {'a',  '/',  0x80, 0x8F, 0x90, 0x9F, 0xA0, 0xBB, 0xBF, 0xC0,
+                                 0xC1, 0xC2, 0xDF, 0xE0, 0xED, 0xEF, 0xF0, 0xF4, 0xF5, 0xFF};
     for (int round = 0; round < 200000; ++round) {
         QByteArray bytes;
         const int length = 1 + int(random() % 9);
