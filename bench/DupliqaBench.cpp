@@ -17,6 +17,7 @@
 #include "engine/DQReadingPool.h"
 #include "platform/DQMainThread.h"
 #include "platform/DQNotificationCenter.h"
+#include "platform/DQPath.h"
 #include "platform/DQUserDefaults.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -36,7 +38,8 @@ void printGroups(const DQDuplicatesController &store)
 {
     for (const std::shared_ptr<DQGroup> &group : store.allDuplicatesGroups()) {
         for (const std::shared_ptr<DQFile> &member : group->childrenSnapshot()) {
-            const QByteArray path = QFile::encodeName(member->path());
+            // The name's own bytes, as the other finders print them.
+            const QByteArray path = DQPath::toNative(member->path());
             std::fwrite(path.constData(), 1, size_t(path.size()), stdout);
             std::fputc('\n', stdout);
         }
@@ -74,9 +77,15 @@ int main(int argc, char **argv)
     }
 
     QCoreApplication application(argc, argv);
+    // The roots as the bytes they are given in, made absolute and clean the way QDir would.
     QStringList roots;
-    for (int i = 1; i < argc; ++i)
-        roots.append(QDir(QFile::decodeName(argv[i])).absolutePath());
+    const std::unique_ptr<char, decltype(&std::free)> workingFolder(::getcwd(nullptr, 0), &std::free);
+    for (int i = 1; i < argc; ++i) {
+        QByteArray root(argv[i]);
+        if (!root.startsWith('/') && workingFolder)
+            root = QByteArray(workingFolder.get()) + '/' + root;
+        roots.append(DQPath::standardized(DQPath::fromNative(root)));
+    }
 
     DQUserDefaults &defaults = DQUserDefaults::standard();
     defaults.setBool(QStringLiteral("OverrideMinSize"), true);

@@ -1,4 +1,5 @@
 #include "platform/DQLog.h"
+#include "platform/DQPath.h"
 #include "platform/DQUserDefaults.h"
 #include "platform/ui/DQNamedImages.h"
 #include "shell/DQApplication.h"
@@ -17,7 +18,13 @@ int main(int argc, char *argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("dupliqa"));
 
     const QStringList arguments = QCoreApplication::arguments();
-    const QStringList openedPaths = DupliqaAppDelegate::openedPathsFromArguments(arguments);
+    // Folders come as the bytes of their names, read like scanned names; Qt's own list decodes them
+    // lossily and would name another folder, or none, where a byte is not UTF-8. argv holds what is
+    // left after Qt took its own options, as that list does.
+    QStringList nativeArguments;
+    for (int i = 0; i < argc; ++i)
+        nativeArguments.append(DQPath::fromNative(QByteArray(argv[i])));
+    const QStringList openedPaths = DupliqaAppDelegate::openedPathsFromArguments(nativeArguments);
 
     // One copy of the program per session: a later start hands its folders to the running one and ends.
     const QDBusConnection bus = QDBusConnection::sessionBus();

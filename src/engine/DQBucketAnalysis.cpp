@@ -10,7 +10,6 @@
 #include "engine/DQSignature.h"
 #include "platform/DQPath.h"
 
-#include <QFile>
 
 #include <algorithm>
 #include <sys/stat.h>
@@ -428,7 +427,7 @@ bool DQBucketAnalysis::pathIsDeletable(const QString &path)
     QString folder = DQPath::deletingLastPathComponent(path);
     if (folder.isEmpty())
         folder = QStringLiteral("/");
-    const QByteArray folderName = QFile::encodeName(folder);
+    const QByteArray folderName = DQPath::toNative(folder);
     if (::access(folderName.constData(), W_OK | X_OK) != 0)
         return false;
     struct stat folderStatus;
@@ -441,5 +440,5 @@ bool DQBucketAnalysis::pathIsDeletable(const QString &path)
     if (user == 0 || folderStatus.st_uid == user)
         return true;
     struct stat fileStatus;
-    return ::lstat(QFile::encodeName(path).constData(), &fileStatus) == 0 && fileStatus.st_uid == user;
+    return ::lstat(DQPath::toNative(path).constData(), &fileStatus) == 0 && fileStatus.st_uid == user;
 }

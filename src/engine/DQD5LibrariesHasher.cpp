@@ -1,9 +1,9 @@
 #include "engine/DQD5LibrariesHasher.h"
 
+#include "platform/DQFileSystem.h"
 #include "platform/DQUserDefaults.h"
 
 #include <QDateTime>
-#include <QFileInfo>
 #include <QVariantMap>
 
 #include <mutex>
@@ -34,12 +34,10 @@ QString DQD5LibrariesHasher::stampOfFile(const QString &path)
 {
     if (path.isEmpty())
         return QString();
-    const QFileInfo info(path);
-    if (!info.exists())
+    const std::optional<struct stat> status = DQFileSystem::status(path, DQFileSystem::Links::Follow);
+    if (!status)
         return QString();
-    const QDateTime modified = info.lastModified().toUTC();
-    if (!modified.isValid())
-        return QString();
+    const QDateTime modified = QDateTime::fromSecsSinceEpoch(qint64(status->st_mtim.tv_sec), Qt::UTC);
     // The date description the stamps were always written with: UTC, to the second, with offset.
     return modified.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")) + QStringLiteral(" +0000");
 }

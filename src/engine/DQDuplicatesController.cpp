@@ -22,15 +22,17 @@ namespace {
 const QString exportPanelDidCloseNotification = QStringLiteral("DQExportPanelDidClose");
 
 // Writes through a temporary file renamed over the target on success, so a failed write leaves
-// whatever was there before (or nothing) instead of a partial list.
-bool writeUtf8Atomically(const QString &path, const QString &text, QString *error)
+// whatever was there before (or nothing) instead of a partial list. The text is a list of paths:
+// it is written as their native bytes, so that each line names its file even where the name is
+// not UTF-8.
+bool writeNativeAtomically(const QString &path, const QString &text, QString *error)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         *error = file.errorString();
         return false;
     }
-    const QByteArray data = text.toUtf8();
+    const QByteArray data = DQPath::toNative(text);
     if (file.write(data) != data.size()) {
         *error = file.errorString();
         file.cancelWriting();
@@ -419,7 +421,7 @@ void DQDuplicatesController::exportSelectedDupes(DQExportPanel *panel)
         path = DQPath::appendingPathExtension(path, QStringLiteral("txt"));
 
     QString reason;
-    if (writeUtf8Atomically(path, text, &reason)) {
+    if (writeNativeAtomically(path, text, &reason)) {
         warnMainMenuAboutModalWindowDidClose();
         return;
     }

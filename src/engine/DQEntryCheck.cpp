@@ -1,8 +1,7 @@
 #include "engine/DQEntryCheck.h"
 
 #include "engine/DQFolder.h"
-
-#include <QFile>
+#include "platform/DQPath.h"
 
 #include <sys/stat.h>
 
@@ -32,7 +31,7 @@ bool entryIsAsWalked(const DQFile &entry, const struct stat &status)
 bool DQEntryCheck::isAsWalked(const DQFile &entry)
 {
     struct stat status;
-    if (::lstat(QFile::encodeName(entry.path()).constData(), &status) != 0 || !entryIsAsWalked(entry, status))
+    if (::lstat(DQPath::toNative(entry.path()).constData(), &status) != 0 || !entryIsAsWalked(entry, status))
         return false;
     if (!S_ISDIR(status.st_mode))
         return true;

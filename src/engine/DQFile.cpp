@@ -23,7 +23,7 @@ const QString kMusicLibraryXml = QStringLiteral("iTunes Library.xml");
 const QString kOlderMusicLibraryXml = QStringLiteral("iTunes Music Library.xml");
 
 // The bookmark stand-in: "DQBM", a format byte (1), the device and the inode as 64-bit big-endian
-// numbers, then the path in UTF-8. There is no bookmark service on this desktop; what a bookmark is
+// numbers, then the path's native bytes. There is no bookmark service on this desktop; what a bookmark is
 // used for (finding the file again and telling whether it is still the same file) needs exactly the
 // path and the identity the walk saw.
 const QByteArray kBookmarkMagic = QByteArrayLiteral("DQBM");
@@ -38,14 +38,14 @@ void appendBigEndian(QByteArray &data, quint64 value)
 
 QByteArray makeBookmarkData(const QString &path, const DQFileIdentity &identity)
 {
-    const QByteArray utf8 = path.toUtf8();
+    const QByteArray native = DQPath::toNative(path);
     QByteArray data;
-    data.reserve(kBookmarkMagic.size() + 1 + 16 + utf8.size());
+    data.reserve(kBookmarkMagic.size() + 1 + 16 + native.size());
     data.append(kBookmarkMagic);
     data.append(kBookmarkFormat);
     appendBigEndian(data, identity.device);
     appendBigEndian(data, identity.inode);
-    data.append(utf8);
+    data.append(native);
     return data;
 }
 
@@ -344,7 +344,7 @@ QUrl DQFile::relativePathURL() const
 
 QUrl DQFile::pathURL() const
 {
-    return QUrl::fromLocalFile(path());
+    return DQPath::fileURL(path());
 }
 
 bool DQFile::isDuplicateOf(const DQNode &other) const

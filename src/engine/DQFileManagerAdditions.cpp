@@ -1,12 +1,12 @@
 #include "engine/DQFileManagerAdditions.h"
 
+#include "platform/DQFileSystem.h"
 #include "platform/DQItemInfo.h"
 #include "platform/DQLog.h"
 #include "platform/DQPath.h"
 
 #include <QByteArray>
 #include <QFile>
-#include <QFileInfo>
 #include <QList>
 
 #include <cerrno>
@@ -33,12 +33,6 @@ QString errorText(int error)
 QString quoted(const QString &code)
 {
     return QLatin1Char('\'') + code + QLatin1Char('\'');
-}
-
-bool existsAsItself(const QString &path)
-{
-    struct stat status;
-    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
 }
 
 // The sum of the sizes of the entry's extended attributes, read without following a link.
@@ -152,7 +146,7 @@ bool removeNativePath(const QByteArray &nativePath, QString *error)
         return true;
     if (!isPermissionDenied(failure))
         DQLog::format(QStringLiteral("An error occured while removing file at path (%@): %@"),
-                      QFile::decodeName(nativePath), errorText(failure));
+                      DQPath::fromNative(nativePath), errorText(failure));
     if (error)
         *error = errorText(failure);
     return false;
@@ -162,11 +156,12 @@ bool removeNativePath(const QByteArray &nativePath, QString *error)
 
 QString DQFileManagerAdditions::typeOfFile(const QString &path)
 {
-    if (path.isEmpty() || !existsAsItself(path))
+    const std::optional<struct stat> status = DQFileSystem::status(path, DQFileSystem::Links::DoNotFollow);
+    if (!status)
         return QString();
-    const QFileInfo file(path);
-    if (file.isSymLink())
+    if (S_ISLNK(status->st_mode))
         return QStringLiteral("'alis'"); // the nearest thing Linux has to an alias file
+    const bool isFolder = S_ISDIR(status->st_mode);
 
     const DQItemInfo::Info info = DQItemInfo::itemInfo(path);
     if (!info.ok)
@@ -178,9 +173,10 @@ QString DQFileManagerAdditions::typeOfFile(const QString &path)
     if (!info.fileType.isEmpty())
         type = quoted(info.fileType);
 
-    if (type.isEmpty() && file.isDir() && info.isPackage) {
-        QFile pkgInfo(DQPath::appendingPathComponent(path, QStringLiteral("Contents/PkgInfo")));
-        if (pkgInfo.open(QIODevice::ReadOnly)) {
+    if (type.isEmpty() && isFolder && info.isPackage) {
+        QFile pkgInfo;
+        if (DQFileSystem::openForReading(pkgInfo,
+                                         DQPath::appendingPathComponent(path, QStringLiteral("Contents/PkgInfo")))) {
             const QString code = quoted(QString::fromUtf8(pkgInfo.read(pkgInfoReadLimit)).left(4));
             if (code == QLatin1String("'APPL'"))
                 return code;
@@ -188,7 +184,7 @@ QString DQFileManagerAdditions::typeOfFile(const QString &path)
                 type = code;
         }
     }
-    if (type.isEmpty() && file.isDir())
+    if (type.isEmpty() && isFolder)
         type = QStringLiteral("'fold'");
     if (!type.isEmpty())
         return type;
@@ -199,7 +195,7 @@ QString DQFileManagerAdditions::typeOfFile(const QString &path)
 quint64 DQFileManagerAdditions::sizeAtPath(const QString &path, quint32 *count)
 {
     quint32 entries = 0;
-    QByteArray nativePath = QFile::encodeName(path);
+    QByteArray nativePath = DQPath::toNative(path);
     char *roots[] = {nativePath.data(), nullptr};
     FTS *walk = path.isEmpty() ? nullptr : ::fts_open(roots, FTS_PHYSICAL | FTS_NOCHDIR, nullptr);
     if (!walk) {
@@ -219,7 +215,8 @@ quint64 DQFileManagerAdditions::sizeAtPath(const QString &path, quint32 *count)
         case FTS_ERR:
         case FTS_NS:
         case FTS_NSOK:
-            DQLog::format(QStringLiteral("%s: %s"), QFile::decodeName(entry->fts_path), errorText(entry->fts_errno));
+            DQLog::format(QStringLiteral("%s: %s"), DQPath::fromNative(entry->fts_path, qsizetype(entry->fts_pathlen)),
+                          errorText(entry->fts_errno));
             continue;
         default:
             break;
@@ -248,12 +245,12 @@ bool DQFileManagerAdditions::removeFileAtPath(const QString &path, QString *erro
             *error = errorText(EINVAL);
         return false;
     }
-    return removeNativePath(QFile::encodeName(path), error);
+    return removeNativePath(DQPath::toNative(path), error);
 }
 
 bool DQFileManagerAdditions::removeContentsOfDirectoryAtPath(const QString &path)
 {
-    const QByteArray nativePath = QFile::encodeName(path);
+    const QByteArray nativePath = DQPath::toNative(path);
     // The folder itself is opened without following a link, so a link planted in its place cannot
     // send the removal somewhere else.
     const int folder = ::open(nativePath.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);

@@ -16,7 +16,6 @@
 #include "platform/DQPath.h"
 #include "platform/DQUserAccount.h"
 
-#include <QFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -52,7 +51,7 @@ bool isApplicationOrPackage(int type)
 bool exists(const QString &path)
 {
     struct stat status;
-    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
+    return ::lstat(DQPath::toNative(path).constData(), &status) == 0;
 }
 
 QString errorText(int error)
@@ -286,10 +285,10 @@ QString DQFilesHierarchy::resolvedPath(const QString &path)
         return path;
     // A root that cannot be resolved (it is gone, or a folder above it is unreadable) is compared
     // as it was written; its walk reports what is wrong with it.
-    char *resolved = ::realpath(QFile::encodeName(path).constData(), nullptr);
+    char *resolved = ::realpath(DQPath::toNative(path).constData(), nullptr);
     if (!resolved)
         return DQPath::standardized(path);
-    const QString result = QFile::decodeName(resolved);
+    const QString result = DQPath::fromNative(resolved, qsizetype(std::strlen(resolved)));
     std::free(resolved);
     return result;
 }
@@ -398,7 +397,7 @@ void DQFilesHierarchy::buildHierarchyForPath(const DQScanPath &root)
 void DQFilesHierarchy::WalkTask::run()
 {
     const QString path = start ? start->path() : shared.walkPath;
-    QByteArray nativePath = QFile::encodeName(path);
+    QByteArray nativePath = DQPath::toNative(path);
     char *arguments[] = {nativePath.data(), nullptr};
     // A root given as a link to a folder is the folder the user meant: its target is walked, under
     // the name the user gave. Below the root no link is ever followed.
@@ -470,7 +469,7 @@ void DQFilesHierarchy::WalkTask::handle(FTSENT *entry)
         return;
     }
 
-    const QString path = QFile::decodeName(entry->fts_path);
+    const QString path = DQPath::fromNative(entry->fts_path, qsizetype(entry->fts_pathlen));
     const DQFolder *folder = current();
     const int rootType = folder ? folder->type() : 0;
     const bool excluded =
@@ -644,7 +643,7 @@ void DQFilesHierarchy::WalkTask::leaveStep()
 void DQFilesHierarchy::WalkTask::errorStep(FTSENT *entry, bool isCurrent)
 {
     const int error = entry->fts_errno;
-    shared.hierarchy.logEntryError(QFile::decodeName(entry->fts_path), error);
+    shared.hierarchy.logEntryError(DQPath::fromNative(entry->fts_path, qsizetype(entry->fts_pathlen)), error);
     // Whatever could not be read is missing from the open folder's subtree.
     markIncomplete();
     if (start && stack.empty())

@@ -174,7 +174,7 @@ QString DQGroup::path() const
 QUrl DQGroup::pathURL() const
 {
     const QString firstPath = path();
-    return firstPath.isEmpty() ? QUrl() : QUrl::fromLocalFile(firstPath);
+    return DQPath::fileURL(firstPath);
 }
 
 QString DQGroup::basePathForFiles() const
@@ -204,7 +204,7 @@ QString DQGroup::basePathForFiles() const
     for (qsizetype index = 1; index <= firstDifference - 2; ++index)
         base += first.at(index) + QLatin1Char('/');
     m_sharesOnlyRoot = firstDifference >= 0 && firstDifference <= 1;
-    m_basePathString = QUrl::fromLocalFile(base).toString(QUrl::FullyEncoded);
+    m_basePathString = DQPath::fileURL(base).toString(QUrl::FullyEncoded);
     return m_basePathString;
 }
 
@@ -230,10 +230,12 @@ QString DQGroup::commonPath() const
             common = QStringLiteral("/");
         } else {
             // The member's display path starts at the deepest shared folder. Built outside our lock:
-            // it asks for the base path, and a library record may take a while.
+            // it asks for the base path, and a library record may take a while. The folder's name
+            // comes from its source path: its title is for the eye, with escaped bytes shown as U+FFFD.
             const QList<DQPathComponent> components = first->pathComponents();
             if (!components.isEmpty())
-                common = DQPath::appendingPathComponent(QUrl(base).toLocalFile(), components.first().title());
+                common = DQPath::appendingPathComponent(DQPath::fromFileURL(QUrl(base)),
+                                                        DQPath::lastPathComponent(components.first().source()));
         }
     }
     std::lock_guard lock(m_lock);

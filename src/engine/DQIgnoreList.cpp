@@ -3,16 +3,12 @@
 #include "engine/DQHomePaths.h"
 #include "engine/services/DQStringAdditions.h"
 #include "platform/DQBundle.h"
+#include "platform/DQFileSystem.h"
 #include "platform/DQLog.h"
 #include "platform/DQPath.h"
 #include "platform/DQPropertyList.h"
 #include "platform/DQStringFormat.h"
 #include "platform/DQUserDefaults.h"
-
-#include <QFileInfo>
-#include <QStorageInfo>
-
-#include <algorithm>
 
 namespace {
 
@@ -274,7 +270,8 @@ QVariantList DQIgnoreList::pathsRecordsWithURLs(const QList<QUrl> &urls)
     QVariantList records;
     records.reserve(urls.size());
     for (const QUrl &url : urls)
-        records.append(QVariantMap{{QStringLiteral("Value"), url.toLocalFile()}, {QStringLiteral("Enabled"), true}});
+        records.append(
+            QVariantMap{{QStringLiteral("Value"), DQPath::fromFileURL(url)}, {QStringLiteral("Enabled"), true}});
     return records;
 }
 
@@ -286,26 +283,15 @@ void DQIgnoreList::setVolumePathResolver(std::function<QString(const QString &)>
 
 std::function<QString(const QString &)> DQIgnoreList::mountTableResolver()
 {
-    // The mount table is read once for all the roots of a scan (thousands of dropped folders
-    // would otherwise read it thousands of times); each path's volume is the deepest mount point
-    // above the folder it really is.
-    QStringList mountPoints;
-    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes())
-        mountPoints.append(volume.rootPath());
-    std::sort(mountPoints.begin(), mountPoints.end(),
-              [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    return [mountPoints](const QString &path) {
+    // The mount table is read once for all the roots of a scan: thousands of dropped folders
+    // would otherwise read it thousands of times.
+    return [volumes = DQFileSystem::mountedVolumes()](const QString &path) {
         QString existing = path;
-        while (!existing.isEmpty() && existing != QLatin1String("/") && !QFileInfo::exists(existing))
+        while (!existing.isEmpty() && existing != QLatin1String("/") &&
+               !DQFileSystem::exists(existing, DQFileSystem::Links::Follow))
             existing = DQPath::deletingLastPathComponent(existing);
-        if (existing.isEmpty())
-            return QString();
-        const QString real = QFileInfo(existing).canonicalFilePath();
-        for (const QString &mountPoint : mountPoints) {
-            if (DQPath::isSubpath(real.isEmpty() ? existing : real, mountPoint))
-                return mountPoint;
-        }
-        return QString();
+        const std::optional<DQFileSystem::Volume> volume = DQFileSystem::volumeOf(existing, volumes);
+        return volume ? volume->mountPoint : QString();
     };
 }
 
@@ -314,7 +300,8 @@ QString DQIgnoreList::volumePathOfExistingAncestor(const QString &path)
     // A root that vanished (or a path typed by hand) has no volume of its own; the volume of its
     // nearest existing folder is where it would lie.
     QString existing = path;
-    while (!existing.isEmpty() && existing != QLatin1String("/") && !QFileInfo::exists(existing))
+    while (!existing.isEmpty() && existing != QLatin1String("/") &&
+           !DQFileSystem::exists(existing, DQFileSystem::Links::Follow))
         existing = DQPath::deletingLastPathComponent(existing);
     return existing.isEmpty() ? QString() : DQStringAdditions::volumePath(existing);
 }

@@ -1,11 +1,11 @@
 #include "engine/DQIgnoreListSnapshot.h"
 
 #include "engine/DQNodeTypeGenerator.h"
+#include "platform/DQFileSystem.h"
 #include "platform/DQLog.h"
 #include "platform/DQPath.h"
 #include "platform/DQStringFormat.h"
 
-#include <QFileInfo>
 #include <QVariantMap>
 
 #include <unicode/parseerr.h>
@@ -108,9 +108,10 @@ bool looksLikeSystemRoot(const QString &volume)
 {
     if (volume == QLatin1String("/"))
         return true;
-    const QFileInfo etc(DQPath::appendingPathComponent(volume, QStringLiteral("etc")));
-    const QFileInfo usr(DQPath::appendingPathComponent(volume, QStringLiteral("usr")));
-    return etc.isDir() && !etc.isSymLink() && usr.isDir() && !usr.isSymLink();
+    return DQFileSystem::isDirectory(DQPath::appendingPathComponent(volume, QStringLiteral("etc")),
+                                     DQFileSystem::Links::DoNotFollow) &&
+           DQFileSystem::isDirectory(DQPath::appendingPathComponent(volume, QStringLiteral("usr")),
+                                     DQFileSystem::Links::DoNotFollow);
 }
 } // namespace
 
@@ -176,7 +177,7 @@ DQScanForbiddenReason DQIgnoreListSnapshot::isPathForbiddenToScan(const QString 
 
     // The marker is looked up as the path is written: lower-casing it first would miss it on a
     // case-sensitive file system.
-    if (QFileInfo::exists(DQPath::appendingPathComponent(path, timeMachineMarker)))
+    if (DQFileSystem::exists(DQPath::appendingPathComponent(path, timeMachineMarker), DQFileSystem::Links::Follow))
         return DQScanForbiddenReasonTimeMachineBackup;
 
     const QString lowerPath = path.toLower();
@@ -254,7 +255,8 @@ bool DQIgnoreListSnapshot::isPathContentHidden(const QString &path, int *type) c
     if (path.contains(QLatin1String("/Applications/Adobe")))
         return true;
     for (const QString &bundleFile : m_bundleFiles) {
-        if (!bundleFile.isEmpty() && QFileInfo::exists(DQPath::appendingPathComponent(path, bundleFile)))
+        if (!bundleFile.isEmpty() &&
+            DQFileSystem::exists(DQPath::appendingPathComponent(path, bundleFile), DQFileSystem::Links::Follow))
             return true;
     }
     return false;

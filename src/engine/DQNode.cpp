@@ -287,5 +287,5 @@ void DQNode::setChildrenCount(quint64)
 QUrl DQNode::previewItemURL() const
 {
     const QString nodePath = path();
-    return nodePath.isEmpty() ? QUrl() : QUrl::fromLocalFile(nodePath);
+    return DQPath::fileURL(nodePath);
 }

@@ -3,6 +3,7 @@
 #include "engine/DQHomePaths.h"
 #include "engine/services/BRVersionComparator.h"
 #include "platform/DQApplications.h"
+#include "platform/DQFileSystem.h"
 #include "platform/DQItemInfo.h"
 #include "platform/DQPath.h"
 #include "platform/DQPropertyList.h"
@@ -10,7 +11,6 @@
 #include "platform/DQUserAccount.h"
 #include "platform/DQUserDefaults.h"
 
-#include <QFile>
 #include <QHash>
 #include <QReadWriteLock>
 #include <QRegularExpression>
@@ -18,7 +18,6 @@
 #include <QUrl>
 
 #include <initializer_list>
-#include <sys/stat.h>
 
 namespace {
 
@@ -87,7 +86,9 @@ QString unshared(const QString &text)
 
 bool matchesIn(const QRegularExpression &expression, const QString &path)
 {
-    return expression.match(path).hasMatch();
+    // PCRE refuses a subject holding a lone surrogate, and so an escaped byte anywhere in the path
+    // would fail every match; U+FFFD in its place keeps the match as it would be.
+    return expression.match(DQPath::displayForm(path)).hasMatch();
 }
 
 bool conformsToAny(const QString &identifier, std::initializer_list<const char *> parents)
@@ -103,9 +104,7 @@ bool conformsToAny(const QString &identifier, std::initializer_list<const char *
 // pointing out of the folder cannot make it a music library.
 bool holdsRegularFile(const QString &folder, const QString &name)
 {
-    struct stat info;
-    const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name);
-    return ::lstat(path.constData(), &info) == 0 && S_ISREG(info.st_mode);
+    return DQFileSystem::isRegularFile(folder + QLatin1Char('/') + name, DQFileSystem::Links::DoNotFollow);
 }
 
 // True when the installed application's version is known and newer than the tested one. An
@@ -207,13 +206,12 @@ QString DQNodeTypeGenerator::libraryFolderFromRecentDatabases(const QVariant &re
     // The list comes from another application's file: only a local file URL (or a bare absolute
     // path) names a library; anything else names none. iTunes writes "file://localhost/...", so
     // that host counts as local.
-    const QUrl url(entries.first().toString());
-    const bool fileScheme = url.scheme() == QLatin1String("file") || url.scheme().isEmpty();
-    const bool localHost =
-        url.host().isEmpty() || url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0;
-    if (!url.isValid() || !fileScheme || !localHost)
-        return kNone;
-    const QString databasePath = url.path(QUrl::FullyDecoded);
+    // The path's escapes are the name's bytes, read as a scanned name is read, so that the library
+    // compares equal to the folder the scan finds.
+    QUrl url(entries.first().toString());
+    if (url.scheme().isEmpty())
+        url.setScheme(QStringLiteral("file"));
+    const QString databasePath = DQPath::fromFileURL(url);
     if (!databasePath.startsWith(QLatin1Char('/')))
         return kNone;
     return DQPath::deletingLastPathComponent(databasePath);

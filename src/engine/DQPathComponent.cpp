@@ -47,8 +47,9 @@ QString DQPathComponent::parserKeyForPathComponentKind(int kind)
 
 QString DQPathComponent::displayNameForPath(const QString &path)
 {
-    // Linux file managers show a file's whole name, extension included, and the root as "/".
-    return DQPath::lastPathComponent(path);
+    // Linux file managers show a file's whole name, extension included, and the root as "/"; a byte
+    // that is not UTF-8 shows as U+FFFD.
+    return DQPath::displayForm(DQPath::lastPathComponent(path));
 }
 
 bool operator==(const DQPathComponent &a, const DQPathComponent &b)

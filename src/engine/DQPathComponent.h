@@ -26,7 +26,8 @@ public:
     // a null string for folders and tracks, which stand for paths.
     static QString parserKeyForPathComponentKind(int kind);
 
-    // The display name of a path as the file manager shows it.
+    // The display name of a path as the file manager shows it, with each byte that is not UTF-8
+    // shown as U+FFFD (DQPath::displayForm); the source keeps the path itself.
     static QString displayNameForPath(const QString &path);
 
     int kind() const { return m_kind; }

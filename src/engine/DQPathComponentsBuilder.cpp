@@ -92,7 +92,7 @@ QList<DQPathComponent> DQPathComponentsBuilder::build(const DQFile &file, bool *
 
 QUrl DQPathComponentsBuilder::relativePathURL(const DQFile &file)
 {
-    const QUrl fileURL = QUrl::fromLocalFile(file.path());
+    const QUrl fileURL = DQPath::fileURL(file.path());
     const QString absolute = fileURL.toString(QUrl::FullyEncoded);
     const QString base = basePathOf(file);
 
@@ -114,7 +114,7 @@ QStringList DQPathComponentsBuilder::componentsToDisplayForPath(const QString &p
     if (!path.startsWith(QLatin1Char('/')))
         return {};
     QStringList components{QStringLiteral("/")};
-    components += path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    components += DQPath::displayForm(path).split(QLatin1Char('/'), Qt::SkipEmptyParts);
     return components;
 }
 
@@ -131,7 +131,7 @@ QList<DQPathComponent> DQPathComponentsBuilder::generateRegularPathComponents(co
 
     // The entries above the deepest shared folder are the base's own components: leave them out.
     const qsizetype shown = display.size();
-    const qsizetype baseLength = DQPath::pathComponents(QUrl(basePathOf(file)).toLocalFile()).size();
+    const qsizetype baseLength = DQPath::pathComponents(DQPath::fromFileURL(QUrl(basePathOf(file)))).size();
     const qsizetype dropped = std::max<qsizetype>(baseLength + shown - pathComponents.size(), 0);
     const qsizetype kept = std::max<qsizetype>(shown - dropped, 0);
 

@@ -44,6 +44,6 @@ public:
 
     // The names the file manager shows for the folders leading to the path, the root first; empty
     // when it cannot show the path (it is not absolute). On Linux these are "/" and the path's
-    // components.
+    // components, each byte that is not UTF-8 shown as U+FFFD.
     static QStringList componentsToDisplayForPath(const QString &path);
 };

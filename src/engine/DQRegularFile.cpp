@@ -1,6 +1,7 @@
 #include "engine/DQRegularFile.h"
 
-#include <QFile>
+#include "platform/DQPath.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -81,7 +82,7 @@ bool DQRegularFile::open(const QString &path)
     notifyObserver(path);
     if (path.isEmpty())
         return false;
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = DQPath::toNative(path);
     // Refuse what is plainly not a regular file without opening it at all (opening some devices
     // has effects of its own); the fstat after opening is what actually decides.
     struct stat entry;
@@ -102,15 +103,15 @@ bool DQRegularFile::openBelow(const QString &folderPath, const QString &relative
         if (component.isEmpty() || component == QLatin1String(".") || component == QLatin1String(".."))
             return false;
     }
-    int dirFd = openRetrying(-1, QFile::encodeName(folderPath), folderFlags);
+    int dirFd = openRetrying(-1, DQPath::toNative(folderPath), folderFlags);
     for (qsizetype i = 0; dirFd >= 0 && i + 1 < components.size(); ++i) {
-        const int next = openRetrying(dirFd, QFile::encodeName(components.at(i)), folderFlags);
+        const int next = openRetrying(dirFd, DQPath::toNative(components.at(i)), folderFlags);
         closeQuietly(dirFd);
         dirFd = next;
     }
     if (dirFd < 0)
         return false;
-    const int fd = openRetrying(dirFd, QFile::encodeName(components.last()), fileFlags);
+    const int fd = openRetrying(dirFd, DQPath::toNative(components.last()), fileFlags);
     closeQuietly(dirFd);
     return adopt(fd);
 }

@@ -12,7 +12,8 @@
 // never block the worker or trigger a device's side effects, and a symbolic link must never lead
 // the comparison to bytes outside the scanned tree. So the file is opened without following a
 // link in its last component and without blocking, and anything that is not a regular file is
-// refused before a byte is read. Paths are passed to the system as they are, never interpreted.
+// refused before a byte is read. Paths are passed to the system as their native bytes
+// (DQPath::toNative), never interpreted.
 //
 // Reads are positioned (pread), so one handle serves any order of offsets; a read that cannot
 // deliver every byte asked for (the file shrank) is a failure.

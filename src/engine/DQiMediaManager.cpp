@@ -6,9 +6,8 @@
 #include "engine/DQiTunesLibrary.h"
 #include "engine/DQiTunesParser.h"
 #include "platform/DQBackground.h"
+#include "platform/DQFileSystem.h"
 #include "platform/DQMainThread.h"
-
-#include <QFileInfo>
 
 struct DQiMediaManager::Library
 {
@@ -155,7 +154,7 @@ std::shared_ptr<DQiMediaManager::Library> DQiMediaManager::load(const QString &x
         hook = m_parseHook;
     }
 
-    if (!QFileInfo(xmlPath).isFile()) {
+    if (!DQFileSystem::isRegularFile(xmlPath, DQFileSystem::Links::Follow)) {
         settle(xmlPath, library, false);
         return library;
     }

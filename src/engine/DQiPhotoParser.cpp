@@ -1,6 +1,7 @@
 #include "engine/DQiPhotoParser.h"
 
 #include "engine/DQMediaInfoRecord.h"
+#include "platform/DQFileSystem.h"
 #include "platform/DQLog.h"
 #include "platform/DQUserDefaults.h"
 
@@ -74,9 +75,8 @@ void DQiPhotoParser::parseXMLFile(const QString &path, bool checkRemovedFiles)
     }
 
     resetState();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_errorString = file.errorString();
+    QFile file;
+    if (!DQFileSystem::openForReading(file, path, &m_errorString)) {
         DQLog::format(QStringLiteral("Cannot open the photo library file %@: %@"), path, m_errorString);
         return;
     }

@@ -1,7 +1,9 @@
 #include "engine/DQiTunesParser.h"
 
 #include "engine/DQMediaInfoRecord.h"
+#include "platform/DQFileSystem.h"
 #include "platform/DQLog.h"
+#include "platform/DQPath.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -88,22 +90,16 @@ void forEachPair(QXmlStreamReader &xml, OnValue onValue)
 
 QString DQiTunesParser::pathOfLocation(const QString &location)
 {
-    QUrl url(location);
-    if (!url.isValid() || !url.isLocalFile())
-        return QString();
     // The library writes "file://localhost/..."; that host is this machine, not a share.
-    if (url.host().compare(u"localhost", Qt::CaseInsensitive) == 0)
-        url.setHost(QString());
-    return url.toLocalFile();
+    return DQPath::fromFileURL(QUrl(location));
 }
 
 void DQiTunesParser::parseXMLFile(const QString &path)
 {
     m_tracksArray.clear();
     m_errorString.clear();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_errorString = file.errorString();
+    QFile file;
+    if (!DQFileSystem::openForReading(file, path, &m_errorString)) {
         DQLog::format(QStringLiteral("Cannot open the music library file %@: %@"), path, m_errorString);
         return;
     }

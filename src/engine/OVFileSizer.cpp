@@ -4,8 +4,8 @@
 #include "engine/DQSizeText.h"
 #include "platform/DQLocalizedStrings.h"
 #include "platform/DQLog.h"
+#include "platform/DQPath.h"
 
-#include <QFile>
 #include <QMutex>
 #include <QStringList>
 
@@ -61,7 +61,7 @@ quint64 entryValue(const struct stat &status)
 void logUnreadable(const FTSENT *entry)
 {
     const int error = entry->fts_errno;
-    DQLog::format(QStringLiteral("%s: %s"), QFile::decodeName(entry->fts_path),
+    DQLog::format(QStringLiteral("%s: %s"), DQPath::fromNative(entry->fts_path, qsizetype(entry->fts_pathlen)),
                   error ? QString::fromLocal8Bit(std::strerror(error)) : QStringLiteral("no status"));
 }
 
@@ -135,7 +135,7 @@ quint64 OVFileSizer::itemSizeAtPath(const QString &path)
 
 quint64 OVFileSizer::itemSizeAtURL(const QUrl &url)
 {
-    return itemSizeAtPath(url.toLocalFile());
+    return itemSizeAtPath(DQPath::fromFileURL(url));
 }
 
 quint64 OVFileSizer::itemSizeAtPathAbleToStop(const QString &path)
@@ -169,7 +169,7 @@ quint64 OVFileSizer::walkTree(const QString &path, bool ableToStop)
     if (path.isEmpty())
         return 0;
 
-    QByteArray nativePath = QFile::encodeName(path);
+    QByteArray nativePath = DQPath::toNative(path);
     char *roots[] = {nativePath.data(), nullptr};
     FTS *walk = fts_open(roots, FTS_PHYSICAL | FTS_NOCHDIR, nullptr);
     if (!walk) {

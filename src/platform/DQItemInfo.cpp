@@ -1,12 +1,10 @@
 #include "platform/DQItemInfo.h"
 
+#include "platform/DQFileSystem.h"
 #include "platform/DQPath.h"
 
-#include <QFile>
 #include <QSet>
 #include <QStringList>
-
-#include <sys/stat.h>
 
 namespace {
 
@@ -25,22 +23,16 @@ bool isFolderNamed(const QString &name, const char *expected)
     return name.compare(QLatin1String(expected), Qt::CaseInsensitive) == 0;
 }
 
-bool isRegularFile(const QString &path)
-{
-    struct stat info;
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 } // namespace
 
 DQItemInfo::Info DQItemInfo::itemInfo(const QString &path)
 {
     Info result;
-    struct stat info;
-    if (path.isEmpty() || ::lstat(QFile::encodeName(path).constData(), &info) != 0)
+    const std::optional<struct stat> info = DQFileSystem::status(path, DQFileSystem::Links::DoNotFollow);
+    if (!info)
         return result;
     result.ok = true;
-    if (!S_ISDIR(info.st_mode))
+    if (!S_ISDIR(info->st_mode))
         return result;
 
     const QString extension = DQPath::pathExtension(path);
@@ -49,7 +41,8 @@ DQItemInfo::Info DQItemInfo::itemInfo(const QString &path)
     if (extension.compare(QLatin1String("app"), Qt::CaseInsensitive) == 0) {
         result.fileType = QStringLiteral("APPL");
     } else if (isFolderNamed(name, "iPhoto Library") &&
-               isRegularFile(DQPath::appendingPathComponent(path, QStringLiteral("AlbumData.xml")))) {
+               DQFileSystem::isRegularFile(DQPath::appendingPathComponent(path, QStringLiteral("AlbumData.xml")),
+                                           DQFileSystem::Links::Follow)) {
         // The Mac marks these with the package bit, which does not survive a copy to Linux.
         result.fileType = QStringLiteral("iPlb");
         result.isPackage = true;

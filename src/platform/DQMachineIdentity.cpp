@@ -1,13 +1,14 @@
 #include "platform/DQMachineIdentity.h"
 
+#include "platform/DQFileSystem.h"
 #include "platform/DQLog.h"
+#include "platform/DQPath.h"
 
 #include <QByteArrayView>
 #include <QMessageAuthenticationCode>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QSet>
-#include <QStorageInfo>
 #include <QUuid>
 
 #include <cerrno>
@@ -51,7 +52,7 @@ QByteArray readMachineId(const QString &overridePath, int *error)
 {
     const QList<QByteArray> sources = overridePath.isEmpty()
                                           ? QList<QByteArray>{"/etc/machine-id", "/var/lib/dbus/machine-id"}
-                                          : QList<QByteArray>{overridePath.toLocal8Bit()};
+                                          : QList<QByteArray>{DQPath::toNative(overridePath)};
     *error = ENOENT;
     for (const QByteArray &source : sources) {
         const int fd = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
@@ -166,7 +167,7 @@ bool DQMachineIdentity::isLocalPath(const QString &path)
 {
     if (path.isEmpty())
         return false;
-    const QByteArray nativePath = path.toLocal8Bit();
+    const QByteArray nativePath = DQPath::toNative(path);
     struct statfs info
     {
     };
@@ -175,8 +176,8 @@ bool DQMachineIdentity::isLocalPath(const QString &path)
     if (isNetworkMagic(static_cast<unsigned long>(info.f_type)))
         return false;
     // FUSE and a few others share one kernel type; the mount table names the real driver.
-    const QStorageInfo volume(path);
-    return !(volume.isValid() && isNetworkFileSystemName(QString::fromLatin1(volume.fileSystemType())));
+    const std::optional<DQFileSystem::Volume> volume = DQFileSystem::volumeOf(path);
+    return !(volume && isNetworkFileSystemName(QString::fromLatin1(volume->type)));
 }
 
 void DQMachineIdentity::setMachineIdPathForTesting(const QString &path)

@@ -1,13 +1,40 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 // Path texts handled the way the desktop's file APIs handle them. These are plain string
 // operations: nothing here touches the disk except expandingTilde's user lookup.
 class DQPath
 {
 public:
+    // File names on Linux are bytes, and many are not valid UTF-8 (Latin-1 names from old disks
+    // and archives, names cut in the middle of a character). A scanned path is kept as the text
+    // fromNative makes of its bytes, and toNative gives those exact bytes back for every call into
+    // the system; never hand such a path to Qt's own file classes, which re-encode it lossily.
+    //
+    // fromNative decodes UTF-8; every byte that is not part of a valid, shortest-form sequence
+    // (a stray continuation byte, an overlong form, an encoded surrogate, a code point above
+    // U+10FFFF, a sequence cut short) becomes the lone surrogate U+DC00 + byte, as Python's
+    // "surrogateescape" does. Valid UTF-8 gives what QString::fromUtf8 gives, except that a leading
+    // U+FEFF is kept: fromUtf8 drops it, and with it the first three bytes of the name.
+    static QString fromNative(const char *bytes, qsizetype length);
+    static QString fromNative(const QByteArray &bytes);
+    // The inverse: a lone surrogate U+DC80..U+DCFF becomes its byte, everything else UTF-8 (any
+    // other lone surrogate in its three-byte form, which only a hand-made text can hold).
+    static QByteArray toNative(const QString &path);
+    // The path for the eye: each escaped byte shown as U+FFFD, everything else as it is.
+    static QString displayForm(const QString &path);
+
+    // A file URL carrying the path's native bytes, percent-encoded; equal to QUrl::fromLocalFile
+    // for a valid UTF-8 path. Empty for an empty path.
+    static QUrl fileURL(const QString &path);
+    // The path a file URL names, its percent-encoded bytes read with fromNative; empty for any
+    // other scheme and for a host other than this machine (none or "localhost").
+    static QString fromFileURL(const QUrl &url);
+
     // "/a/b/" -> "b", "/" -> "/", "" -> "".
     static QString lastPathComponent(const QString &path);
     // "/a/b" -> "/a", "/a" -> "/", "/" -> "/", "a" -> "".

@@ -26,7 +26,7 @@ QString underRealHome(QStandardPaths::StandardLocation location, const QString &
 // The XDG base-directory rule: the variable when it holds an absolute path, else the default.
 QString baseDirectory(const char *variable, const QString &defaultBelowHome)
 {
-    const QString value = qEnvironmentVariable(variable);
+    const QString value = DQPath::fromNative(qgetenv(variable));
     if (value.startsWith(QLatin1Char('/')))
         return DQPath::standardized(value);
     return DQPath::appendingPathComponent(DQUserAccount::realHomeDirectory(), defaultBelowHome);

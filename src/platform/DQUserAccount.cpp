@@ -1,5 +1,7 @@
 #include "platform/DQUserAccount.h"
 
+#include "platform/DQPath.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -44,7 +46,7 @@ QString homeOf(const passwd *entry)
 {
     if (!entry || !entry->pw_dir || entry->pw_dir[0] != '/')
         return {};
-    return withoutTrailingSlash(QString::fromLocal8Bit(entry->pw_dir));
+    return withoutTrailingSlash(DQPath::fromNative(QByteArray(entry->pw_dir)));
 }
 
 AccountEntry lookUpAccount()
@@ -58,7 +60,7 @@ AccountEntry lookUpAccount()
                               entry.login = QString::fromLocal8Bit(found->pw_name);
                       });
     if (entry.home.isEmpty())
-        entry.home = withoutTrailingSlash(qEnvironmentVariable("HOME"));
+        entry.home = withoutTrailingSlash(DQPath::fromNative(qgetenv("HOME")));
     if (entry.login.isEmpty())
         entry.login = qEnvironmentVariable("LOGNAME", qEnvironmentVariable("USER"));
     return entry;
@@ -97,7 +99,7 @@ QString DQUserAccount::realHomeDirectory()
 
 QString DQUserAccount::processHomeDirectory()
 {
-    const QString home = withoutTrailingSlash(qEnvironmentVariable("HOME"));
+    const QString home = withoutTrailingSlash(DQPath::fromNative(qgetenv("HOME")));
     return home.isEmpty() ? realHomeDirectory() : home;
 }
 

@@ -1,14 +1,13 @@
 #include "scan-window/DQDropView.h"
 
+#include "platform/DQFileSystem.h"
+#include "platform/DQPath.h"
 #include "scan-window/SWScanItemControl.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFile>
 #include <QMimeData>
 #include <QUrl>
-
-#include <sys/stat.h>
 
 DQDropView::DQDropView(QWidget *parent) : QWidget(parent)
 {
@@ -28,10 +27,7 @@ bool DQDropView::isPathAcceptableForScan(const QString &path)
     QString own = path;
     while (own.size() > 1 && own.endsWith(QLatin1Char('/')))
         own.chop(1);
-    struct stat info;
-    if (::lstat(QFile::encodeName(own).constData(), &info) != 0)
-        return false;
-    return S_ISDIR(info.st_mode);
+    return DQFileSystem::isDirectory(own, DQFileSystem::Links::DoNotFollow);
 }
 
 QStringList DQDropView::pathsFromMimeData(const QMimeData *mimeData)
@@ -40,17 +36,9 @@ QStringList DQDropView::pathsFromMimeData(const QMimeData *mimeData)
     if (!mimeData || !mimeData->hasUrls())
         return paths;
     for (const QUrl &url : mimeData->urls()) {
-        // "file://otherhost/x" names a file of another machine; read as a local path it would
-        // point somewhere else entirely.
-        if (!url.isLocalFile())
-            continue;
-        QUrl local = url;
-        if (!local.host().isEmpty()) {
-            if (local.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
-                continue;
-            local.setHost(QString());
-        }
-        const QString path = local.toLocalFile();
+        // The URL's escapes are the name's bytes, also where they are not UTF-8 ("%E9" from a
+        // Latin-1 name); a file of another machine ("file://otherhost/x") gives no path.
+        const QString path = DQPath::fromFileURL(url);
         if (path.startsWith(QLatin1Char('/')))
             paths.append(path);
     }

@@ -4,7 +4,9 @@
 #include "engine/DQSandboxIcons.h"
 #include "engine/services/BRAnalyticsParameterKey.h"
 #include "engine/services/DQAnalyticsEvents.h"
+#include "platform/DQFileSystem.h"
 #include "platform/DQLocalizedStrings.h"
+#include "platform/DQPath.h"
 #include "platform/ui/DQDrawing.h"
 #include "platform/ui/DQNamedImages.h"
 #include "scan-window/DQLayer.h"
@@ -403,7 +405,14 @@ QIcon SWScanItemControl::iconForPath(const QString &path)
     if (!source.imageName.isEmpty() && DQNamedImages::exists(source.imageName))
         return DQNamedImages::icon(source.imageName);
     QFileIconProvider provider;
-    const QIcon icon = provider.icon(QFileInfo(source.path.isEmpty() ? path : source.path));
+    // Qt's file classes would look up another name where a byte is not UTF-8; such an item gets
+    // the icon of its kind, told by its own bytes.
+    const QString iconPath = source.path.isEmpty() ? path : source.path;
+    const QIcon icon = DQPath::displayForm(iconPath) == iconPath
+                           ? provider.icon(QFileInfo(iconPath))
+                           : provider.icon(DQFileSystem::isDirectory(iconPath, DQFileSystem::Links::Follow)
+                                               ? QAbstractFileIconProvider::Folder
+                                               : QAbstractFileIconProvider::File);
     // Without an icon theme the desktop answers small bitmaps that would blur at our size.
     const QSize wanted{int(kIconSide), int(kIconSide)};
     if (!icon.isNull() && icon.actualSize(wanted).width() >= wanted.width())

@@ -1,15 +1,16 @@
 #include "shell/DQServiceProvider.h"
 
+#include "platform/DQFileSystem.h"
 #include "platform/DQLog.h"
 #include "platform/DQMainThread.h"
+#include "platform/DQPath.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusError>
 #include <QDBusMessage>
-#include <QFile>
+#include <QDBusMetaType>
 
 #include <exception>
-#include <sys/stat.h>
 
 const QString DQServiceProvider::ServiceName = QStringLiteral("com.orvane.Dupliqa");
 const QString DQServiceProvider::ObjectPath = QStringLiteral("/com/orvane/Dupliqa");
@@ -21,12 +22,12 @@ const QString DQServiceProvider::NoFolderPathError = QStringLiteral("Error: Past
 namespace {
 
 // Outside text in our log: control characters shown as escapes, so a crafted path cannot forge
-// further log lines.
+// further log lines, and bytes that are not UTF-8 as U+FFFD.
 QString printable(const QString &text)
 {
     QString result;
     result.reserve(text.size());
-    for (const QChar c : text) {
+    for (const QChar c : DQPath::displayForm(text)) {
         if (c == QLatin1Char('\\'))
             result += QStringLiteral("\\\\");
         else if (c.unicode() < 0x20 || c.unicode() == 0x7f)
@@ -47,14 +48,12 @@ QString refusalReason(const QString &path)
         if (component == QLatin1String(".") || component == QLatin1String(".."))
             return QStringLiteral("a \".\" or \"..\" component");
     }
-    struct stat info
-    {
-    };
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+    const std::optional<struct stat> info = DQFileSystem::status(path, DQFileSystem::Links::DoNotFollow);
+    if (!info)
         return QStringLiteral("does not exist");
-    if (S_ISLNK(info.st_mode))
+    if (S_ISLNK(info->st_mode))
         return QStringLiteral("a symbolic link");
-    if (!S_ISDIR(info.st_mode))
+    if (!S_ISDIR(info->st_mode))
         return QStringLiteral("not a folder");
     return {};
 }
@@ -67,7 +66,10 @@ DQServiceProvider::DQServiceProvider(Intake intake, QObject *intakeContext, QObj
     , m_intakeContext(intakeContext)
     , m_hasIntakeContext(intakeContext != nullptr)
     , m_connection(QString())
-{}
+{
+    // The paths' type on the bus, "aay"; known before the object is served, so the call matches.
+    qDBusRegisterMetaType<QList<QByteArray>>();
+}
 
 DQServiceProvider::~DQServiceProvider()
 {
@@ -138,10 +140,14 @@ void DQServiceProvider::scanFolder(const QStringList &fileNames, const QString &
     }
 }
 
-void DQServiceProvider::OpenFolders(const QStringList &paths)
+void DQServiceProvider::OpenFolders(const QList<QByteArray> &paths)
 {
+    QStringList folders;
+    folders.reserve(paths.size());
+    for (const QByteArray &path : paths)
+        folders.append(DQPath::fromNative(path));
     QString error;
-    scanFolder(paths, QString(), &error);
+    scanFolder(folders, QString(), &error);
     if (!error.isEmpty() && calledFromDBus())
         sendErrorReply(NoFolderPathErrorName, error);
 }
@@ -174,8 +180,13 @@ DQServiceProvider::HandOverResult DQServiceProvider::handOverToRunningInstance(c
 {
     if (!isRunningInstanceOn(connection))
         return HandOverResult::NoRunningInstance;
+    qDBusRegisterMetaType<QList<QByteArray>>();
+    QList<QByteArray> native;
+    native.reserve(paths.size());
+    for (const QString &path : paths)
+        native.append(DQPath::toNative(path));
     QDBusMessage call = QDBusMessage::createMethodCall(ServiceName, ObjectPath, InterfaceName, OpenFoldersMethod);
-    call << paths;
+    call << QVariant::fromValue(native);
     // No auto-start: a name nobody owns means there is no copy running to take the folders.
     call.setAutoStartService(false);
     const QDBusMessage reply = connection.call(call, QDBus::Block, HandOverTimeoutMilliseconds);

@@ -11,8 +11,9 @@
 
 // Takes folders from outside the program into the scan window's drop zone. On this desktop that is
 // our service on the session bus: the first running copy of the program owns the name
-// "com.orvane.Dupliqa" and answers OpenFolders(as paths) at "/com/orvane/Dupliqa"; a later start
+// "com.orvane.Dupliqa" and answers OpenFolders(aay paths) at "/com/orvane/Dupliqa"; a later start
 // with folders (the file manager's "Open with", the command line) hands them over there and ends.
+// Each path travels as its native bytes: the bus's strings must be UTF-8, a file name need not be.
 //
 // Everything from outside is checked first (acceptedFolders): only absolute paths without "." or
 // ".." components that name an existing folder (not a symbolic link to one) pass; the rest are
@@ -72,8 +73,9 @@ public:
                                                     QString *message = nullptr);
 
 public Q_SLOTS:
-    // The bus method. Answers the error NoFolderPathErrorName for a call without any path.
-    Q_SCRIPTABLE void OpenFolders(const QStringList &paths);
+    // The bus method: the paths' native bytes. Answers the error NoFolderPathErrorName for a call
+    // without any path.
+    Q_SCRIPTABLE void OpenFolders(const QList<QByteArray> &paths);
 
 private:
     Intake m_intake;

@@ -5,6 +5,7 @@
 #include "engine/DQNodeDelegate.h"
 #include "engine/DQNodeType.h"
 #include "engine/DQRegularFile.h"
+#include "platform/DQPath.h"
 #include "support/TestSupport.h"
 
 #include <QByteArray>
@@ -42,19 +43,19 @@ inline QByteArray withByteChanged(QByteArray bytes, qsizetype offset)
 
 inline void makeFifo(const QString &path)
 {
-    ::mkfifo(QFile::encodeName(path).constData(), 0600);
+    ::mkfifo(DQPath::toNative(path).constData(), 0600);
 }
 
 inline void makeSymlink(const QString &target, const QString &link)
 {
-    ::symlink(QFile::encodeName(target).constData(), QFile::encodeName(link).constData());
+    ::symlink(DQPath::toNative(target).constData(), DQPath::toNative(link).constData());
 }
 
 // The identity (and size) the entry at path has now, as the walk records it.
 inline DQFileIdentity identityOf(const QString &path, quint64 *size = nullptr)
 {
     struct stat status = {};
-    ::lstat(QFile::encodeName(path).constData(), &status);
+    ::lstat(DQPath::toNative(path).constData(), &status);
     if (size)
         *size = static_cast<quint64>(status.st_size);
     return {static_cast<quint64>(status.st_dev), static_cast<quint64>(status.st_ino)};

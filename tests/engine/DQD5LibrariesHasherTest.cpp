@@ -1,10 +1,13 @@
 #include "engine/DQD5LibrariesHasher.h"
 
 #include "DQLibraryTestSupport.h"
+#include "support/NativeNames.h"
 
 #include <QTimeZone>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace dqlibrarytest;
 
@@ -33,6 +36,16 @@ TEST_F(LibrariesHasherTest, stampIsTheModificationDateTextAndIsRecorded)
     EXPECT_EQ(DQD5LibrariesHasher::MD5HashFromFile(missing), QString());
     EXPECT_TRUE(storedStamps().contains(missing));
     EXPECT_EQ(storedStamps().size(), 2);
+}
+
+TEST_F(LibrariesHasherTest, aLibraryInAFolderWhoseNameIsNotUtf8IsStampedFromItsOwnFile)
+{
+    m_tree.write(QStringLiteral("Bibl\uFFFD/AlbumData.xml"), "<plist/>");
+    dqtest::mkdirNative(m_tree, "Bibl\xE9");
+    const QString path = dqtest::writeNative(m_tree, "Bibl\xE9/AlbumData.xml", "<plist/>");
+    const timespec times[2] = {{0, UTIME_OMIT}, {1800000000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, DQPath::toNative(path).constData(), times, 0), 0);
+    EXPECT_EQ(DQD5LibrariesHasher::MD5HashFromFile(path), QStringLiteral("2027-01-15 08:00:00 +0000"));
 }
 
 TEST_F(LibrariesHasherTest, fileCountsAsChangedUntilItsStampWasRecorded)

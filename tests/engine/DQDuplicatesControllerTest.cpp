@@ -10,6 +10,7 @@
 #include "platform/DQLog.h"
 #include "platform/DQMainThread.h"
 #include "platform/DQNotificationCenter.h"
+#include "platform/DQPath.h"
 #include "platform/DQStandardFolders.h"
 #include "support/TestSupport.h"
 
@@ -445,6 +446,20 @@ TEST_F(DuplicatesExportTest, theChosenFileGetsTheMarkedPathsAsUtf8)
               (tree.filePath("b.jpg") + "\n\n" + tree.filePath(QString::fromUtf8("Café.txt")) + "\n\n").toUtf8());
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(panel.errorsShown, 0);
+}
+
+TEST_F(DuplicatesExportTest, aNameThatIsNotUtf8IsWrittenAsItsOwnBytes)
+{
+    const QByteArray folder = DQPath::toNative(tree.path());
+    const QString latin1 = DQPath::fromNative(folder + "/caf\xE9.txt");
+    const auto group = makeGroup({latin1, tree.filePath("e.txt")}, DQNodeTypeDocument);
+    member(group, 0)->setNeedToRemove(true);
+    store.addGroup(group);
+    panel.answer = tree.filePath("list.txt");
+
+    store.exportSelectedDupes(&panel);
+
+    EXPECT_EQ(contents(tree.filePath("list.txt")), folder + "/caf\xE9.txt\n\n");
 }
 
 TEST_F(DuplicatesExportTest, nothingMarkedWritesAnEmptyFile)

@@ -1,6 +1,8 @@
 #include "engine/DQFileManagerAdditions.h"
 
+#include "platform/DQFileSystem.h"
 #include "platform/DQLog.h"
+#include "support/NativeNames.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -189,6 +191,41 @@ TEST_F(FileManagerAdditionsTest, sizesCountEveryEntryInWhole4000ByteBlocks)
     const QString empty = m_tree.mkdir(QStringLiteral("empty"));
     EXPECT_EQ(DQFileManagerAdditions::sizeAtPath(empty, &count), quint64(0));
     EXPECT_EQ(count, quint32(1));
+}
+
+TEST_F(FileManagerAdditionsTest, namesThatAreNotUtf8AreTypedWeighedAndRemovedAsThemselves)
+{
+    // Beside each item, its U+FFFD spelling, which must stay untouched.
+    const QString lookalike = m_tree.write(QStringLiteral("Dossier \uFFFD/keep"), QByteArray(9000, 'k'));
+    const QString folder = dqtest::mkdirNative(m_tree, "Dossier \xE9");
+    dqtest::writeNative(m_tree, "Dossier \xE9/a\x80", QByteArray(1, 'x'));
+    const QString latin1 = dqtest::writeNative(m_tree, "Dossier \xE9/caf\xE9.txt", QByteArray(4000, 'x'));
+    const QString link = dqtest::symlinkNative(m_tree, "Dossier \xE9", "lien\xFF");
+    dqtest::mkdirNative(m_tree, "Kit \xE9.framework");
+    dqtest::mkdirNative(m_tree, "Kit \xE9.framework/Contents");
+    dqtest::writeNative(m_tree, "Kit \xE9.framework/Contents/PkgInfo", "FMWK????");
+
+    EXPECT_EQ(DQFileManagerAdditions::typeOfFile(folder), QStringLiteral("'fold'"));
+    EXPECT_EQ(DQFileManagerAdditions::typeOfFile(latin1), QStringLiteral("txt"));
+    EXPECT_EQ(DQFileManagerAdditions::typeOfFile(link), QStringLiteral("'alis'"));
+    EXPECT_EQ(DQFileManagerAdditions::typeOfFile(DQPath::fromNative(dqtest::nativePath(m_tree, "Kit \xE9.framework"))),
+              QStringLiteral("'FMWK'"));
+
+    quint32 count = 0;
+    EXPECT_EQ(DQFileManagerAdditions::sizeAtPath(folder, &count), quint64(4000 + 8000));
+    EXPECT_EQ(count, quint32(2));
+
+    const QString emptied = dqtest::mkdirNative(m_tree, "vide \xE9");
+    dqtest::writeNative(m_tree, "vide \xE9/\xFF", "x");
+    EXPECT_TRUE(DQFileManagerAdditions::removeContentsOfDirectoryAtPath(emptied));
+    EXPECT_TRUE(DQFileSystem::isDirectory(emptied, DQFileSystem::Links::DoNotFollow));
+    EXPECT_FALSE(DQFileSystem::exists(emptied + QStringLiteral("/") + DQPath::fromNative(QByteArray("\xFF")),
+                                      DQFileSystem::Links::DoNotFollow));
+
+    EXPECT_TRUE(DQFileManagerAdditions::removeFileAtPath(folder));
+    EXPECT_FALSE(DQFileSystem::exists(folder, DQFileSystem::Links::DoNotFollow));
+    EXPECT_TRUE(QFileInfo::exists(lookalike));
+    EXPECT_TRUE(m_log.isEmpty()) << m_log.join(QLatin1Char('\n')).toStdString();
 }
 
 } // namespace

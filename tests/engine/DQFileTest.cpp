@@ -3,6 +3,7 @@
 #include "engine/DQNodeType.h"
 #include "engine/DQSelectionType.h"
 #include "engine/DQiMediaManager.h"
+#include "platform/DQPath.h"
 #include "platform/DQTypeIdentifiers.h"
 #include "support/TestSupport.h"
 
@@ -180,6 +181,10 @@ TEST(DQFileTest, bookmarkDataHoldsThePathAndIdentityAndIsMadeOnce)
     // Kept: a later move of the file in the model does not change what was recorded.
     file->setPath(QStringLiteral("/elsewhere/x"));
     EXPECT_EQ(file->getBookMarkData(), data);
+
+    // A name that is not UTF-8 is recorded as its own bytes.
+    const auto latin1 = DQFile::create(DQPath::fromNative(QByteArray("/data/caf\xE9.txt")), QString(), 1);
+    EXPECT_EQ(latin1->getBookMarkData().mid(21), QByteArray("/data/caf\xE9.txt"));
 
     // A path that cannot be found again gives none, and none is kept.
     const auto relative = DQFile::create(QStringLiteral("relative/x"), QString(), 1);

@@ -2,13 +2,16 @@
 
 #include "engine/DQNodeType.h"
 #include "platform/DQLog.h"
+#include "platform/DQPath.h"
 #include "platform/DQPropertyList.h"
 #include "platform/DQUserAccount.h"
 #include "platform/DQUserDefaults.h"
+#include "support/NativeNames.h"
 #include "support/TestSupport.h"
 
 #include <QMutex>
 #include <QStringList>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -342,6 +345,33 @@ TEST_F(IgnoreListTest, folderContentAndRemovalQuestions)
               (QStringList{QStringLiteral("/home/Ann"), QStringLiteral("/home/Ann/Documents")}));
     EXPECT_TRUE(snapshot->isFolderForbiddenToRemove(QStringLiteral("/home/Ann/Documents")));
     EXPECT_FALSE(snapshot->isFolderForbiddenToRemove(QStringLiteral("/home/Ann/Documents/Old")));
+}
+
+TEST_F(IgnoreListTest, foldersWhoseNamesAreNotUtf8AreJudgedByTheirOwnContent)
+{
+    const auto list = makeList();
+    const auto snapshot = list->updateExcludeList({m_tree.path()});
+    // Their U+FFFD spellings hold the markers instead, so asking those would answer the opposite.
+    m_tree.write(QStringLiteral("plain \uFFFD/CACHEDIR.TAG"), "x");
+    m_tree.write(QStringLiteral("plain \uFFFD/com.apple.timemachine.machineid.plist"), "x");
+    const QString plain = dqtest::mkdirNative(m_tree, "plain \xE9");
+    const QString cache = dqtest::mkdirNative(m_tree, "cache \xE9");
+    dqtest::writeNative(m_tree, "cache \xE9/CACHEDIR.TAG", "x");
+    const QString backup = dqtest::mkdirNative(m_tree, "Sauvegardes \xE9.backupdb");
+    dqtest::writeNative(m_tree, "Sauvegardes \xE9.backupdb/com.apple.timemachine.machineid.plist", "x");
+
+    EXPECT_TRUE(snapshot->isPathContentHidden(cache, nullptr));
+    EXPECT_FALSE(snapshot->isPathContentHidden(plain, nullptr));
+    EXPECT_EQ(snapshot->isPathForbiddenToScan(backup, 0, false), DQScanForbiddenReasonTimeMachineBackup);
+    EXPECT_EQ(snapshot->isPathForbiddenToScan(plain, 0, false), DQScanForbiddenReasonAllowed);
+
+    // A folder dropped on the list comes in as its native name.
+    const QString dropped = DQIgnoreList::pathsRecordsWithURLs({QUrl(QStringLiteral("file:///srv/caf%E9"))})
+                                .first()
+                                .toMap()
+                                .value(QStringLiteral("Value"))
+                                .toString();
+    EXPECT_EQ(dropped, DQPath::fromNative(QByteArray("/srv/caf\xE9")));
 }
 
 TEST_F(IgnoreListTest, theBundledRulesKeepLinuxSystemFoldersCachesAndTrashOut)

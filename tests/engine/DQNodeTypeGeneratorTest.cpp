@@ -1,9 +1,11 @@
 #include "engine/DQNodeTypeGenerator.h"
 
 #include "engine/DQHomePaths.h"
+#include "platform/DQPath.h"
 #include "platform/DQPropertyList.h"
 #include "platform/DQUserAccount.h"
 #include "platform/DQUserDefaults.h"
+#include "support/NativeNames.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -206,6 +208,26 @@ TEST_F(NodeTypeGeneratorTest, theCurrentLibrariesAreTypedAsCurrent)
     EXPECT_EQ(generator().nodeTypeOfFolder(otherMusic), DQNodeTypeITunesLibrary);
 }
 
+TEST_F(NodeTypeGeneratorTest, librariesWhoseNamesAreNotUtf8AreFoundAndKnownAsCurrent)
+{
+    // Beside each, the name a U+FFFD round trip makes of it, holding nothing.
+    m_tree.mkdir(QStringLiteral("Musik \uFFFD"));
+    m_tree.mkdir(QStringLiteral("Fotos \uFFFD.photolibrary"));
+    const QString music = dqtest::mkdirNative(m_tree, "Musik \xE9");
+    dqtest::writeNative(m_tree, "Musik \xE9/iTunes Library.xml", "x");
+    const QString photos = dqtest::mkdirNative(m_tree, "Fotos \xE9.photolibrary");
+    // The applications record their databases as file URLs whose escapes are the name's bytes.
+    writePrefs(
+        m_realHome,
+        {{QStringLiteral("iPhotoRecentDatabases"),
+          QVariantList{DQPath::fileURL(photos + QStringLiteral("/AlbumData.xml")).toString(QUrl::FullyEncoded)}},
+         {QStringLiteral("iTunesRecentDatabases"),
+          QVariantList{DQPath::fileURL(music + QStringLiteral("/iTunes Library.xml")).toString(QUrl::FullyEncoded)}}});
+
+    EXPECT_EQ(generator().nodeTypeOfFolder(music), DQNodeTypeCurrentITunesLibrary);
+    EXPECT_EQ(generator().nodeTypeOfFolder(photos), DQNodeTypeCurrentIPhotoLibrary);
+}
+
 // --- current libraries -------------------------------------------------------------------
 
 TEST_F(NodeTypeGeneratorTest, aListCopiedFromAMacNamesTheLibraryFolders)
@@ -267,6 +289,9 @@ TEST_F(NodeTypeGeneratorTest, onlyALocalAbsoluteDatabaseNamesALibrary)
         {"localhost URL", QVariantList{QStringLiteral("file://localhost/Volumes/Media/Lib/AlbumData.xml")},
          QStringLiteral("/Volumes/Media/Lib")},
         {"bare absolute path", QVariantList{QStringLiteral("/srv/Lib/AlbumData.xml")}, QStringLiteral("/srv/Lib")},
+        {"escaped byte that is not UTF-8",
+         QVariantList{QStringLiteral("file:///Users/x/Fotos%20%E9t%E9/AlbumData.xml")},
+         DQPath::fromNative(QByteArray("/Users/x/Fotos \xE9t\xE9"))},
         {"web URL", QVariantList{QStringLiteral("https://example.com/Lib/AlbumData.xml")}, none},
         {"other host", QVariantList{QStringLiteral("file://server/share/Lib/AlbumData.xml")}, none},
         {"relative path", QVariantList{QStringLiteral("Pictures/Lib/AlbumData.xml")}, none},

@@ -7,6 +7,7 @@
 #include "engine/DQPathComponentKind.h"
 #include "engine/DQPathComponentsBuilder.h"
 #include "engine/DQiMediaManager.h"
+#include "platform/DQPath.h"
 #include "support/TestSupport.h"
 
 #include <QStringList>
@@ -147,6 +148,30 @@ TEST(PathComponentsBuilderTest, theRelativeURLResolvesAgainstTheGroupBase)
     const QUrl relative = DQPathComponentsBuilder::relativePathURL(*loose);
     EXPECT_TRUE(relative.scheme().isEmpty()) << "a colon in a folder name is no scheme";
     EXPECT_EQ(QUrl(QStringLiteral("file:///")).resolved(relative), loose->pathURL());
+}
+
+TEST(PathComponentsBuilderTest, namesThatAreNotUtf8ShowReplacementCharactersButKeepTheirBytes)
+{
+    const QString first = DQPath::fromNative(QByteArray("/data/caf\xE9/A/x\x80"));
+    const QString second = DQPath::fromNative(QByteArray("/data/caf\xE9/B/y"));
+    const auto group = groupOf({first, second});
+
+    const std::shared_ptr<DQFile> member = group->children().front();
+    const QList<DQPathComponent> list = member->pathComponents();
+    EXPECT_EQ(titles(list), (QStringList{QStringLiteral("caf\uFFFD"), QStringLiteral("A"), QStringLiteral("x\uFFFD")}));
+    ASSERT_EQ(list.size(), 3);
+    EXPECT_EQ(DQPath::toNative(list.at(0).source()), QByteArray("/data/caf\xE9"));
+    EXPECT_EQ(DQPath::toNative(list.at(2).source()), QByteArray("/data/caf\xE9/A/x\x80"));
+    EXPECT_EQ(DQPathComponentsBuilder::componentsToDisplayForPath(first),
+              (QStringList{"/", "data", QStringLiteral("caf\uFFFD"), "A", QStringLiteral("x\uFFFD")}));
+
+    // The folder the members share is named by its bytes, and the URLs carry them.
+    EXPECT_EQ(DQPath::toNative(group->commonPath()), QByteArray("/data/caf\xE9"));
+    EXPECT_EQ(group->basePathForFiles(), QStringLiteral("file:///data/"));
+    EXPECT_EQ(member->pathURL().toString(QUrl::FullyEncoded), QStringLiteral("file:///data/caf%E9/A/x%80"));
+    EXPECT_EQ(DQPath::fromFileURL(QUrl(group->basePathForFiles()).resolved(member->relativePathURL())), first);
+    EXPECT_EQ(DQPath::fromFileURL(member->previewItemURL()), first);
+    EXPECT_EQ(DQPath::fromFileURL(group->pathURL()), first);
 }
 
 TEST(PathComponentsBuilderTest, aPhotoIsShownInItsLibraryAndEvent)

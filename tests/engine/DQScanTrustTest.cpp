@@ -4,7 +4,9 @@
 #include "DQContentTestSupport.h"
 #include "DQScanTestSupport.h"
 #include "engine/DQFilesHierarchy.h"
+#include "platform/DQPath.h"
 #include "platform/DQLog.h"
+#include "support/NativeNames.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -37,23 +39,11 @@ Groups sorted(Groups groups)
     return groups;
 }
 
-// A file whose name is given as raw bytes below the tree, folders made as needed.
-void writeBytesNamed(const dqtest::TempTree &tree, const QByteArray &relative, const QByteArray &content)
-{
-    const QByteArray full = QFile::encodeName(tree.path()) + '/' + relative;
-    const qsizetype slash = full.lastIndexOf('/');
-    QDir().mkpath(QFile::decodeName(full.left(slash)));
-    const int fd = ::open(full.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    ASSERT_GE(fd, 0) << full.constData();
-    ASSERT_EQ(::write(fd, content.constData(), size_t(content.size())), content.size());
-    ::close(fd);
-}
-
 void hardLink(const dqtest::TempTree &tree, const QString &existing, const QString &link)
 {
     QDir().mkpath(QFileInfo(tree.filePath(link)).absolutePath());
-    ASSERT_EQ(::link(QFile::encodeName(tree.filePath(existing)).constData(),
-                     QFile::encodeName(tree.filePath(link)).constData()),
+    ASSERT_EQ(::link(DQPath::toNative(tree.filePath(existing)).constData(),
+                     DQPath::toNative(tree.filePath(link)).constData()),
               0);
 }
 
@@ -182,12 +172,14 @@ TEST_F(ScanTrustTest, awkwardTreesGiveExactlyTheirCopies)
         {"undecodable names are read by their own bytes",
          [](dqtest::TempTree &tree) {
              // a\x80 and a\xEF\xBF\xBD ("a" and U+FFFD) would be one name if the byte were lost.
-             writeBytesNamed(tree, "A/a\x80", "11");
-             writeBytesNamed(tree, "A/a\xEF\xBF\xBD", "22");
-             writeBytesNamed(tree, "B/a\x80", "33");
-             writeBytesNamed(tree, "B/a\xEF\xBF\xBD", "22");
-             writeBytesNamed(tree, "caf\xE9.txt", "a Latin-1 name");
-             writeBytesNamed(tree, "copy.txt", "a Latin-1 name");
+             tree.mkdir("A");
+             tree.mkdir("B");
+             dqtest::writeNative(tree, "A/a\x80", "11");
+             dqtest::writeNative(tree, "A/a\xEF\xBF\xBD", "22");
+             dqtest::writeNative(tree, "B/a\x80", "33");
+             dqtest::writeNative(tree, "B/a\xEF\xBF\xBD", "22");
+             dqtest::writeNative(tree, "caf\xE9.txt", "a Latin-1 name");
+             dqtest::writeNative(tree, "copy.txt", "a Latin-1 name");
          },
          {"."},
          {{QString::fromUtf8("A/a\xEF\xBF\xBD"), QString::fromUtf8("B/a\xEF\xBF\xBD")},
@@ -220,7 +212,7 @@ TEST_F(ScanTrustTest, aFileChangedDuringTheScanLeavesItsGroup)
              ASSERT_TRUE(replacement.open(QIODevice::WriteOnly));
              replacement.write("equal bytes, read after the walk");
              replacement.close();
-             ASSERT_EQ(::rename(QFile::encodeName(path + ".new").constData(), QFile::encodeName(path).constData()), 0);
+             ASSERT_EQ(::rename(DQPath::toNative(path + ".new").constData(), DQPath::toNative(path).constData()), 0);
          }},
         {"written again in place",
          [](const QString &path) {
@@ -255,10 +247,10 @@ TEST_F(ScanTrustTest, aFolderMountedTwiceIsWalkedOnce)
     dqtest::TempTree tree;
     tree.write("x/a/f", "reached twice");
     tree.write("x/c/f", "reached twice");
-    const QByteArray sibling = QFile::encodeName(tree.mkdir("x/b"));
-    const QByteArray itself = QFile::encodeName(tree.mkdir("x/c/m"));
+    const QByteArray sibling = DQPath::toNative(tree.mkdir("x/b"));
+    const QByteArray itself = DQPath::toNative(tree.mkdir("x/c/m"));
     const auto bind = [](const QString &from, const QByteArray &to) {
-        return ::mount(QFile::encodeName(from).constData(), to.constData(), nullptr, MS_BIND, nullptr) == 0;
+        return ::mount(DQPath::toNative(from).constData(), to.constData(), nullptr, MS_BIND, nullptr) == 0;
     };
     if (!bind(tree.filePath("x/a"), sibling))
         GTEST_SKIP() << "bind mounts need the privilege to mount: " << std::strerror(errno);

@@ -4,6 +4,7 @@
 #include "engine/DQMediaInfoRecord.h"
 #include "engine/DQiPhotoLibrary.h"
 #include "engine/DQiTunesLibrary.h"
+#include "support/NativeNames.h"
 
 #include <QHash>
 
@@ -242,6 +243,19 @@ TEST_F(MediaManagerTest, missingLibrarySettlesWithoutRecords)
     EXPECT_FALSE(offMainThread([] { return manager().parseLibraryIfDidntAlready(QString(), true); }));
     EXPECT_EQ(m_recorder.reads(missing), 0);
     EXPECT_TRUE(manager().libsPaths().isEmpty());
+}
+
+TEST_F(MediaManagerTest, aLibraryInAFolderWhoseNameIsNotUtf8IsReadFromThere)
+{
+    // The U+FFFD spelling of the folder holds the photo library, so reading it instead would show.
+    m_tree.write(QStringLiteral("Musik \uFFFD/iTunes Library.xml"), readFile(m_xml));
+    dqtest::mkdirNative(m_tree, "Musik \xE9");
+    const QString xml = dqtest::writeNative(m_tree, "Musik \xE9/iTunes Library.xml",
+                                            readFile(fixture(QStringLiteral("iTunes/iTunes Library.xml"))));
+    const QVariantMap track = offMainThread(
+        [&] { return manager().iTunesTrackInfoAtPath(QStringLiteral("/Users/anna/Music/Untitled Track.m4a"), xml); });
+    EXPECT_EQ(track.value(DQMediaInfoRecord::Rating), QVariant(qint64(20)));
+    EXPECT_EQ(m_recorder.reads(xml), 1);
 }
 
 TEST_F(MediaManagerTest, trackLookupsFindTracksByPathOnly)

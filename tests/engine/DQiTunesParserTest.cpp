@@ -3,6 +3,7 @@
 #include "DQLibraryTestSupport.h"
 #include "engine/DQMediaInfoRecord.h"
 #include "engine/DQiTunesLibrary.h"
+#include "platform/DQPath.h"
 
 #include <gtest/gtest.h>
 
@@ -190,6 +191,9 @@ TEST(TunesParserLocationTest, onlyFileUrlsGiveALocalPath)
         {"file://LOCALHOST/Music/x.mp3", "/Music/x.mp3"},
         {"file:///Music/%C3%A9t%C3%A9.m4a", "/Music/\xc3\xa9t\xc3\xa9.m4a"},
         {"file:///Music/100%25.mp3", "/Music/100%.mp3"},
+        // Escapes are the name's bytes, also where they are not UTF-8, as the scan reads the name.
+        {"file:///Music/caf%E9.mp3", "/Music/caf\xe9.mp3"},
+        {"file://server/Music/x.mp3", ""},
         {"http://example.com/a.mp3", ""},
         {"https://localhost/a.mp3", ""},
         {"/Music/plain/path.mp3", ""},
@@ -197,7 +201,8 @@ TEST(TunesParserLocationTest, onlyFileUrlsGiveALocalPath)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.location);
-        EXPECT_EQ(DQiTunesParser::pathOfLocation(QString::fromUtf8(c.location)), QString::fromUtf8(c.path));
+        EXPECT_EQ(DQiTunesParser::pathOfLocation(QString::fromUtf8(c.location)),
+                  DQPath::fromNative(QByteArray(c.path)));
     }
 }
 

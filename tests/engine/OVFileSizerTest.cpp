@@ -1,6 +1,8 @@
 #include "engine/OVFileSizer.h"
 
 #include "platform/DQLog.h"
+#include "platform/DQPath.h"
+#include "support/NativeNames.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -17,7 +19,7 @@ struct stat linkStatus(const QString &path)
     struct stat status
     {
     };
-    EXPECT_EQ(::lstat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
+    EXPECT_EQ(::lstat(DQPath::toNative(path).constData(), &status), 0) << path.toStdString();
     return status;
 }
 
@@ -124,6 +126,20 @@ TEST_F(FileSizerTest, aSymbolicLinkWeighsItselfNotItsTarget)
 
     EXPECT_EQ(OVFileSizer::itemSizeAtPath(folder), before + allocatedBytes(fileLink) + allocatedBytes(folderLink));
     EXPECT_LT(OVFileSizer::itemSizeAtPath(folder), allocatedBytes(big));
+}
+
+TEST_F(FileSizerTest, namesThatAreNotUtf8AreWeighedByTheirOwnEntries)
+{
+    // The U+FFFD spelling of the folder holds far more, so weighing it instead would show.
+    m_tree.write(QStringLiteral("Dossier \uFFFD/big.bin"), QByteArray(100000, 'x'));
+    const QString folder = dqtest::mkdirNative(m_tree, "Dossier \xE9");
+    const QString file = dqtest::writeNative(m_tree, "Dossier \xE9/caf\xE9.bin", QByteArray(10000, 'x'));
+    const quint64 expected = allocatedBytes(folder) + allocatedBytes(file);
+    EXPECT_EQ(OVFileSizer::itemSizeAtPath(folder), expected);
+    EXPECT_EQ(OVFileSizer::itemSizeAtURL(DQPath::fileURL(folder)), expected);
+    EXPECT_EQ(OVFileSizer::itemSizeAtURL(QUrl(DQPath::fileURL(file).toString(QUrl::FullyEncoded))),
+              OVFileSizer::itemSizeAtPath(file));
+    EXPECT_GE(OVFileSizer::itemSizeAtPath(file), quint64(10000));
 }
 
 TEST_F(FileSizerTest, pathsThatCannotBeWeighedAnswerZero)

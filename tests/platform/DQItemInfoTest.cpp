@@ -1,5 +1,6 @@
 #include "platform/DQItemInfo.h"
 
+#include "support/NativeNames.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -71,6 +72,24 @@ TEST(ItemInfo, symbolicLinksDescribeThemselvesNotTheirTarget)
     const QString dangling = tree.filePath(QStringLiteral("Gone.app"));
     ASSERT_TRUE(QFile::link(tree.filePath(QStringLiteral("nowhere")), dangling));
     EXPECT_TRUE(DQItemInfo::itemInfo(dangling).ok);
+}
+
+TEST(ItemInfo, namesThatAreNotUtf8AreDescribedByTheirOwnEntries)
+{
+    dqtest::TempTree tree;
+    dqtest::mkdirNative(tree, "Photos \xE9t\xE9");
+    const QString library = dqtest::mkdirNative(tree, "Photos \xE9t\xE9/iPhoto Library");
+    dqtest::writeNative(tree, "Photos \xE9t\xE9/iPhoto Library/AlbumData.xml", "x");
+    const DQItemInfo::Info info = DQItemInfo::itemInfo(library);
+    EXPECT_TRUE(info.ok);
+    EXPECT_EQ(info.fileType, QStringLiteral("iPlb"));
+    EXPECT_TRUE(info.isPackage);
+
+    // The U+FFFD spelling of the name is another entry, here a file.
+    dqtest::writeNative(tree, "caf\xEF\xBF\xBD.app", "x");
+    const DQItemInfo::Info application = DQItemInfo::itemInfo(dqtest::mkdirNative(tree, "caf\xE9.app"));
+    EXPECT_EQ(application.fileType, QStringLiteral("APPL"));
+    EXPECT_TRUE(application.isPackage);
 }
 
 TEST(ItemInfo, missingPathsAreNotOk)

@@ -1,6 +1,7 @@
 #include "platform/DQMachineIdentity.h"
 
 #include "platform/DQLog.h"
+#include "support/NativeNames.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -119,6 +120,7 @@ TEST(DQMachineIdentity, temporaryFolderIsLocalAndMissingPathsAreNot)
     dqtest::TempTree tree;
     EXPECT_TRUE(DQMachineIdentity::isLocalPath(QDir::tempPath()));
     EXPECT_TRUE(DQMachineIdentity::isLocalPath(tree.write(QStringLiteral("a.txt"), "x")));
+    EXPECT_TRUE(DQMachineIdentity::isLocalPath(dqtest::writeNative(tree, "caf\xE9.txt", "x")));
     EXPECT_FALSE(DQMachineIdentity::isLocalPath(tree.filePath(QStringLiteral("missing/file"))));
     EXPECT_FALSE(DQMachineIdentity::isLocalPath(QString()));
 }

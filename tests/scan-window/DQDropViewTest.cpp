@@ -1,10 +1,12 @@
 #include "scan-window/DQDropView.h"
 
+#include "platform/DQPath.h"
 #include "scan-window/DQLayer.h"
 #include "scan-window/SWScanItemControl.h"
 #include "scan-window/SWTestAnalyticsRecorder.h"
 #include "scan-window/SWTestAnimationClock.h"
 #include "scan-window/SWTestScanItemOwner.h"
+#include "support/NativeNames.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -107,6 +109,26 @@ TEST_F(DQDropViewTest, onlyFileUrlsOfThisMachineArePaths)
     QMimeData text;
     text.setText(folderA);
     EXPECT_TRUE(DQDropView::pathsFromMimeData(&text).isEmpty());
+}
+
+TEST_F(DQDropViewTest, aDroppedFolderWhoseNameIsNotUtf8ComesInAsItsOwnBytes)
+{
+    // The U+FFFD spelling is a file here: taking the escape for it would refuse the drop.
+    tree.write(QStringLiteral("Photos \uFFFDt\uFFFD"), "x");
+    const QString folder = dqtest::mkdirNative(tree, "Photos \xE9t\xE9");
+    // The file manager sends the Latin-1 bytes percent-encoded, as text/uri-list holds them.
+    QMimeData mime;
+    mime.setData(QStringLiteral("text/uri-list"), "file://" + DQPath::toNative(folder).toPercentEncoding("/") + "\r\n");
+
+    ASSERT_EQ(DQDropView::pathsFromMimeData(&mime), QStringList{folder});
+    EXPECT_EQ(DQPath::toNative(DQDropView::pathsFromMimeData(&mime).first()),
+              dqtest::nativePath(tree, "Photos \xE9t\xE9"));
+    EXPECT_TRUE(enter(&mime).first);
+    EXPECT_TRUE(drop(&mime));
+    ASSERT_EQ(owner.reported.size(), 1);
+    EXPECT_EQ(owner.reported.first(), QStringList{folder});
+    // The model keeps the escapes; the drop zone shows them as U+FFFD.
+    EXPECT_EQ(owner.captions.first(), QStringLiteral("Photos \uFFFDt\uFFFD"));
 }
 
 TEST_F(DQDropViewTest, dragOfFilesOnlyIsRefusedWithoutAnyChange)

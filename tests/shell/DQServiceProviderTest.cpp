@@ -2,7 +2,9 @@
 
 #include "DQHandOverTestSupport.h"
 #include "platform/DQLog.h"
+#include "platform/DQPath.h"
 #include "platform/DQTestNotificationBus.h"
+#include "support/NativeNames.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -88,6 +90,19 @@ TEST_F(DQServiceProviderTest, aSecondStartHandsItsFoldersToTheFirstWhichTakesOnl
             << r.path.toStdString();
     }
     EXPECT_TRUE(logged.contains(QStringLiteral("Folders to scan: %1, %2").arg(photos, music)));
+}
+
+TEST_F(DQServiceProviderTest, aFolderWhoseNameIsNotUtf8ArrivesAsItsOwnBytes)
+{
+    // The U+FFFD spelling is a file: taken for it, the folder would be refused.
+    tree.write(QStringLiteral("Fotos \uFFFD"), "x");
+    const QString folder = dqtest::mkdirNative(tree, "Fotos \xE9");
+
+    EXPECT_EQ(handOverFromAnotherStart(second, {folder}).result, HandOverResult::HandedOver);
+    ASSERT_TRUE(dqtest::spinUntil([&] { return !intakes.isEmpty(); }, 10s));
+    EXPECT_EQ(intakes, QList<QStringList>{QStringList{folder}});
+    EXPECT_EQ(DQPath::toNative(intakes.first().first()), dqtest::nativePath(tree, "Fotos \xE9"));
+    EXPECT_TRUE(logged.contains(QStringLiteral("Folders to scan: ") + DQPath::displayForm(folder)));
 }
 
 TEST_F(DQServiceProviderTest, aRequestWithoutAnyFolderIsAnsweredAndNothingReachesTheDropZone)

@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QThread>
 
+#include <cstdio>
+#include <ftw.h>
+
 namespace dqtest {
 
 bool spinUntil(const std::function<bool()> &predicate, std::chrono::milliseconds timeout)
@@ -40,6 +43,16 @@ QString fixturePath(const QString &relative)
 TempTree::TempTree()
 {
     m_dir.setAutoRemove(true);
+}
+
+TempTree::~TempTree()
+{
+    // Entries whose names are not UTF-8 go first, with POSIX calls: QTemporaryDir's own removal
+    // cannot name them and would leave them behind.
+    const auto removeBelowRoot = [](const char *path, const struct stat *, int, FTW *position) {
+        return position->level == 0 ? 0 : std::remove(path);
+    };
+    ::nftw(QFile::encodeName(m_dir.path()).constData(), removeBelowRoot, 16, FTW_DEPTH | FTW_PHYS);
 }
 
 QString TempTree::filePath(const QString &relative) const

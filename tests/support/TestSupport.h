@@ -25,6 +25,7 @@ class TempTree
 {
 public:
     TempTree();
+    ~TempTree();
     QString path() const { return m_dir.path(); }
     QString filePath(const QString &relative) const;
     // Writes a file (creating its folders) and answers its full path.

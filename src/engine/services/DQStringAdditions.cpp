@@ -1,9 +1,9 @@
 #include "engine/services/DQStringAdditions.h"
 
+#include "platform/DQFileSystem.h"
 #include "platform/DQPath.h"
 
 #include <QCryptographicHash>
-#include <QStorageInfo>
 #include <QStringDecoder>
 #include <QUrl>
 #include <QUuid>
@@ -100,10 +100,8 @@ std::optional<QString> DQStringAdditions::stringByDecodingURLEscapes(const QStri
 
 QString DQStringAdditions::volumePath(const QString &path)
 {
-    const QStorageInfo storage(path);
-    if (!storage.isValid())
-        return QString();
-    return storage.rootPath();
+    const std::optional<DQFileSystem::Volume> volume = DQFileSystem::volumeOf(path);
+    return volume ? volume->mountPoint : QString();
 }
 
 bool DQStringAdditions::isSubpathOf(const QString &path, const QString &parent)
