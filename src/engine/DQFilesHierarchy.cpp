@@ -11,6 +11,7 @@
 #include "engine/OVFileSizer.h"
 #include "engine/services/DQPreferences.h"
 #include "engine/services/DQStringAdditions.h"
+#include "platform/DQFileSystem.h"
 #include "platform/DQLog.h"
 #include "platform/DQNotificationCenter.h"
 #include "platform/DQPath.h"
@@ -281,16 +282,9 @@ bool DQFilesHierarchy::prepareRoots()
 
 QString DQFilesHierarchy::resolvedPath(const QString &path)
 {
-    if (path.isEmpty())
-        return path;
     // A root that cannot be resolved (it is gone, or a folder above it is unreadable) is compared
     // as it was written; its walk reports what is wrong with it.
-    char *resolved = ::realpath(DQPath::toNative(path).constData(), nullptr);
-    if (!resolved)
-        return DQPath::standardized(path);
-    const QString result = DQPath::fromNative(resolved, qsizetype(std::strlen(resolved)));
-    std::free(resolved);
-    return result;
+    return DQFileSystem::resolvedPath(path).value_or(path.isEmpty() ? path : DQPath::standardized(path));
 }
 
 void DQFilesHierarchy::buildHierarchyForPath(const DQScanPath &root)

@@ -77,6 +77,17 @@ bool DQFileSystem::openForReading(QFile &file, const QString &path, QString *err
     return true;
 }
 
+std::optional<QString> DQFileSystem::resolvedPath(const QString &path)
+{
+    if (path.isEmpty())
+        return std::nullopt;
+    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(DQPath::toNative(path).constData(), nullptr),
+                                                               &std::free);
+    if (!resolved)
+        return std::nullopt;
+    return DQPath::fromNative(QByteArray(resolved.get()));
+}
+
 QList<DQFileSystem::Volume> DQFileSystem::mountedVolumes()
 {
     QList<Volume> volumes;

@@ -30,6 +30,10 @@ public:
     // reason in *error when given, when it cannot be opened.
     static bool openForReading(QFile &file, const QString &path, QString *error = nullptr);
 
+    // The path with every symbolic link resolved (realpath); none when it cannot be resolved (it,
+    // or a folder above it, does not exist or cannot be searched).
+    static std::optional<QString> resolvedPath(const QString &path);
+
     struct Volume
     {
         QString mountPoint;

@@ -1,8 +1,7 @@
 #include "selection/DQAutoselectListItem.h"
 
+#include "platform/DQFileSystem.h"
 #include "platform/DQPath.h"
-
-#include <QFileInfo>
 
 const QString DQAutoselectListItem::kPathKey = QStringLiteral("Path");
 const QString DQAutoselectListItem::kCategoryKey = QStringLiteral("Category");
@@ -21,9 +20,8 @@ QString resolvingSymlinks(const QString &path)
     QString existing = standardized;
     QString missing;
     while (!existing.isEmpty()) {
-        const QString resolved = QFileInfo(existing).canonicalFilePath();
-        if (!resolved.isEmpty())
-            return missing.isEmpty() ? resolved : DQPath::appendingPathComponent(resolved, missing);
+        if (const std::optional<QString> resolved = DQFileSystem::resolvedPath(existing))
+            return missing.isEmpty() ? *resolved : DQPath::appendingPathComponent(*resolved, missing);
         const QString parent = DQPath::deletingLastPathComponent(existing);
         if (parent == existing)
             break;
