@@ -111,13 +111,10 @@ std::optional<DQFileSystem::Volume> DQFileSystem::volumeOf(const QString &path)
 
 std::optional<DQFileSystem::Volume> DQFileSystem::volumeOf(const QString &path, const QList<Volume> &volumes)
 {
-    if (path.isEmpty())
-        return std::nullopt;
-    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(DQPath::toNative(path).constData(), nullptr),
-                                                               &std::free);
+    const std::optional<QString> resolved = resolvedPath(path);
     if (!resolved)
         return std::nullopt;
-    const QByteArray target(resolved.get());
+    const QByteArray target = DQPath::toNative(*resolved);
 
     const Volume *deepest = nullptr;
     qsizetype deepestLength = -1;
