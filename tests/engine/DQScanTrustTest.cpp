@@ -225,6 +225,10 @@ TEST_F(ScanTrustTest, aFileChangedDuringTheScanLeavesItsGroup)
         dqtest::TempTree tree;
         const QString a = tree.write("a", "equal bytes, read after the walk");
         const QString b = tree.write("b", "equal bytes, read after the walk");
+        // Written an hour ago, as far as its times go: file times move in ticks of a few
+        // milliseconds, and the change below may come within the tick the file was written in.
+        const struct timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, DQPath::toNative(b).constData(), anHourAgo, 0), 0);
         tree.write("c", "a file of its own");
         // The walk is over when the first content is opened: b changes before it is read.
         std::atomic<bool> changed{false};
