@@ -392,11 +392,21 @@ DQDuplicatesLocator::Groups DQDuplicatesLocator::findDuplicates(DQBucketAnalysis
 
         // Decided in full before anything is built: a group that is not kept leaves no trace, so
         // the files inside folders that were not taken for copies take part in their own buckets.
-        std::erase_if(copies, [&members](size_t index) { return !DQEntryCheck::isAsWalked(*members[index]); });
-        if (copies.size() < 2 || repeatsAFolderGroup(members, copies) || isOneCopyOnDisk(members, copies))
+        const auto letGo = [&members, &copies] {
+            for (const size_t index : copies)
+                members[index]->releaseSignature();
+        };
+        std::erase_if(copies, [&members](size_t index) {
+            const bool changed = !DQEntryCheck::isAsWalked(*members[index]);
+            if (changed)
+                members[index]->releaseSignature();
+            return changed;
+        });
+        if (copies.size() < 2 || repeatsAFolderGroup(members, copies) || isOneCopyOnDisk(members, copies) ||
+            (!showFilesWOPermissions() && wouldAllBeForbidden(analysis, copies))) {
+            letGo();
             continue;
-        if (!showFilesWOPermissions() && wouldAllBeForbidden(analysis, copies))
-            continue;
+        }
 
         std::shared_ptr<DQGroup> group;
         for (const size_t index : copies) {

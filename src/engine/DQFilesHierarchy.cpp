@@ -204,8 +204,11 @@ void DQFilesHierarchy::rescan()
     for (const DQScanPath &root : roots) {
         buildHierarchyForPath(root);
         if (!canContinue())
-            return;
+            break;
     }
+    // Needed only while walking; the tree is kept for the rest of the scan.
+    std::lock_guard lock(m_visitedMutex);
+    std::unordered_set<DQFileIdentity>().swap(m_visitedFolders);
 }
 
 bool DQFilesHierarchy::prepareRoots()

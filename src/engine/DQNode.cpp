@@ -46,7 +46,7 @@ struct DQNode::Extras
     ~Extras() { delete renamed.load(std::memory_order_acquire); }
 
     QString name;
-    std::optional<QString> uti;
+    QString uti; // null until worked out; empty, not null, when the extension has none
     std::shared_ptr<const DQSignature> signature;
     std::atomic<const RenamedPath *> renamed{nullptr};
 };
@@ -176,9 +176,12 @@ QString DQNode::uti() const
     Extras &values = extras();
     std::lock_guard lock(nodeLock());
     // The table lookup takes no node lock and never waits for the main thread, so it may run under ours.
-    if (!values.uti)
+    if (values.uti.isNull()) {
         values.uti = DQTypeIdentifiers::preferredIdentifierForExtension(DQPath::pathExtension(path()));
-    return *values.uti;
+        if (values.uti.isNull())
+            values.uti = QLatin1String("");
+    }
+    return values.uti;
 }
 
 std::shared_ptr<const DQSignature> DQNode::signature() const
