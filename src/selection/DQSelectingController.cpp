@@ -7,6 +7,7 @@
 #include "engine/DQSelectionType.h"
 #include "platform/DQLocalizedStrings.h"
 #include "platform/DQLog.h"
+#include "platform/DQMainThread.h"
 #include "platform/DQSerialQueue.h"
 #include "selection/DQAutoselector.h"
 #include "selection/DQSelectingControllerDelegate.h"
@@ -137,6 +138,28 @@ struct DQSelectingController::Core
             target->shouldIncSelectedSize(bytes, count);
     }
 
+    // The views hear of one operation's marks in a single block on the main thread, queued and
+    // never waited for: there each group publishes its marked count ("filesToRemoveCount"), the
+    // notice after which views read the members' marks. A group released meanwhile has nobody
+    // left to tell.
+    static void publish(const Groups &groups)
+    {
+        std::vector<std::weak_ptr<DQGroup>> changed;
+        changed.reserve(size_t(groups.size()));
+        for (const std::shared_ptr<DQGroup> &group : groups) {
+            if (group)
+                changed.push_back(group);
+        }
+        if (changed.empty())
+            return;
+        DQMainThread::runAsync([changed = std::move(changed)] {
+            for (const std::weak_ptr<DQGroup> &weak : changed) {
+                if (const std::shared_ptr<DQGroup> group = weak.lock())
+                    group->manifest();
+            }
+        });
+    }
+
     void runOnGroups(const Operation &operation, const Groups &groups, bool displayMessages) const
     {
         started();
@@ -157,11 +180,7 @@ struct DQSelectingController::Core
             showMessage(currentDisplay(), selectionCount, count, bytes, lastType);
         else
             deltas(bytes, count);
-        // Published once per group, after the whole batch.
-        for (const std::shared_ptr<DQGroup> &group : groups) {
-            if (group)
-                group->manifest();
-        }
+        publish(groups);
         finished();
         if (bytes > 0) {
             if (DQNotificationPoster *poster = DQNotificationPoster::poster())
@@ -180,7 +199,7 @@ struct DQSelectingController::Core
             showMessage(currentDisplay(), change.result.count(), change.count, change.bytes, change.result.type());
         else
             deltas(change.bytes, change.count);
-        group->manifest();
+        publish({group});
         finished();
     }
 
@@ -207,7 +226,7 @@ struct DQSelectingController::Core
         if (selector.manuallySelectItem(item, force).count() == 0)
             return;
         group->incSilentFilesToRemoveCount();
-        group->manifest();
+        publish({group});
         if (DQSelectingControllerDelegate *target = currentDelegate())
             target->selectingDidSuccessedForItem(item);
         deltas(bytesOf(*item), 1);
@@ -222,7 +241,7 @@ struct DQSelectingController::Core
             return;
         DQAutoselector::manualDeselectItem(item);
         group->decSilentFilesToRemoveCount();
-        group->manifest();
+        publish({group});
         deltas(-bytesOf(*item), -1);
     }
 };
