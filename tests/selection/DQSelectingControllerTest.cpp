@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -443,6 +444,98 @@ TEST_F(DQSelectingControllerTest, runOnQueueWaitsForTheMarkingQueuedBefore)
     m_controller->runOnQueue([&countSeen, before] { countSeen = int(before->silentFilesToRemoveCount()); });
     run();
     EXPECT_EQ(countSeen, 1);
+}
+
+// A window that is both delegate and display. Its first call either holds until the test opens
+// it, or clears the window from inside that call; every call is counted.
+class GoingWindow : public DQSelectingControllerDelegate, public DQSelectingControllerDisplay
+{
+public:
+    std::function<void()> onFirstCall;
+
+    void open() { m_opened.set_value(); }
+    bool inside() const { return m_inside; }
+    bool callReturned() const { return m_returned; }
+    int calls() const { return m_calls; }
+
+    void selectingDidStarted() override { called(); }
+    void selectingDidFinished() override { called(); }
+    void selectingDidFailedForItem(const std::shared_ptr<DQFile> &) override { called(); }
+    void selectingDidSuccessedForItem(const std::shared_ptr<DQFile> &) override { called(); }
+    void shouldIncSelectedSize(qint64, qint64) override { called(); }
+    void shouldDisplayWarning(const QString &, const QString &) override { called(); }
+    void shouldIncSelectedSize(qint64, qint64, const QString &, const QString &) override { called(); }
+
+private:
+    void called()
+    {
+        if (m_calls++ > 0)
+            return;
+        m_inside = true;
+        if (onFirstCall)
+            onFirstCall();
+        else
+            m_opened.get_future().wait();
+        m_returned = true;
+    }
+
+    std::promise<void> m_opened;
+    std::atomic<int> m_calls{0};
+    std::atomic<bool> m_inside{false};
+    std::atomic<bool> m_returned{false};
+};
+
+struct GoingCase
+{
+    const char *name;
+    bool asDelegate; // otherwise as the display
+    bool fromItsOwnCall;
+};
+
+TEST(DQSelectingControllerLifetimeTest, aClearedWindowIsNeverCalledAgainNorWhileItGoes)
+{
+    const GoingCase cases[] = {
+        {"delegate cleared on the main thread", true, false},
+        {"display cleared on the main thread", false, false},
+        {"delegate clearing itself from its call", true, true},
+        {"display clearing itself from its call", false, true},
+    };
+    ListsScope lists;
+    for (const GoingCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto marked = groupOf({makeFile(QStringLiteral("/d/r.pdf")), makeFile(QStringLiteral("/d/r copy.pdf"))});
+        DQSelectingController controller;
+        GoingWindow window;
+        const auto clear = [&] {
+            if (c.asDelegate)
+                controller.setDelegate(nullptr);
+            else
+                controller.setDisplay(nullptr);
+        };
+        if (c.asDelegate)
+            controller.setDelegate(&window);
+        else
+            controller.setDisplay(&window);
+        if (c.fromItsOwnCall)
+            window.onFirstCall = clear;
+        // Two runs: the window must hear nothing of the rest of the first nor of the second.
+        controller.autoselectGroups({marked});
+        controller.deselectGroups({marked});
+
+        if (!c.fromItsOwnCall) {
+            ASSERT_TRUE(waitWithoutServing([&window] { return window.inside(); }));
+            std::thread opener([&window] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                window.open();
+            });
+            clear();
+            EXPECT_TRUE(window.callReturned()) << "cleared while the window was still being called";
+            opener.join();
+        }
+        ASSERT_TRUE(settle(controller));
+        EXPECT_EQ(window.calls(), 1);
+        EXPECT_EQ(statesOf(marked->childrenSnapshot()), QStringLiteral("--")) << "the runs went on without the window";
+    }
 }
 
 TEST(DQSelectingControllerLifetimeTest, destroyingTheControllerNeverWaitsForItsQueue)
