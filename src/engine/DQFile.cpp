@@ -140,12 +140,18 @@ void DQFile::setNeedToRemove(bool needToRemove)
 {
     if (this->needToRemove() == needToRemove)
         return;
-    willChangeValueForKeyOnMainThread(kNeedToRemoveKey);
+    // The marking queue changes marks by the ten thousand; two waits for the main thread per mark
+    // would make it crawl, and would deadlock should the main thread ever wait for the queue. It
+    // publishes its marks itself instead, batched per run (see the header).
+    const bool announce = DQMainThread::isMainThread();
+    if (announce)
+        willChangeValueForKey(kNeedToRemoveKey);
     {
         std::lock_guard lock(nodeLock());
         setFlag(FlagNeedToRemove, needToRemove);
     }
-    didChangeValueForKeyOnMainThread(kNeedToRemoveKey);
+    if (announce)
+        didChangeValueForKey(kNeedToRemoveKey);
 }
 
 bool DQFile::wasRemoved() const

@@ -16,8 +16,11 @@ class DQGroup;
 // its place in the tree (parent folder, enclosing typed folder, group) and the values shown for
 // it: the media-library record and the display path.
 //
-// needToRemove and wasRemoved are announced values (see DQNode). The other flags are plain: one
-// thread at a time writes them. The display values are made on the first request on whichever
+// wasRemoved is an announced value (see DQNode). needToRemove is announced only when it changes on
+// the main thread: changed on another thread (the marking queue) it is published by the changer in
+// one batch, without waiting, as the affected groups' "filesToRemoveCount" notices on the main
+// thread, after which views read the members' marks. The other flags are plain: one thread at a
+// time writes them. The display values are made on the first request on whichever
 // thread asks, outside any lock, and the first one made is kept and handed to every caller.
 class DQFile : public DQNode
 {
@@ -43,7 +46,7 @@ public:
     bool ignore() const { return flag(FlagIgnore); }
     virtual void setIgnore(bool ignore);
 
-    // Announces "needToRemove" only when the value changes.
+    // Announces "needToRemove" only when the value changes, and only on the main thread.
     bool needToRemove() const;
     void setNeedToRemove(bool needToRemove);
     // Announces "wasRemoved" on every set.

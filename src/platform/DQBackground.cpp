@@ -2,19 +2,51 @@
 
 #include <QThreadPool>
 
+#include <deque>
+#include <mutex>
 #include <pthread.h>
 #include <thread>
 
 namespace {
 // The kernel's limit for a thread name, without the terminating zero.
 constexpr qsizetype maxThreadNameBytes = 15;
+
+// Work for the global pool waits here, under a lock of ours, instead of travelling inside the
+// pool's runnables: the pool hands its runnables over under locks inside Qt, which a
+// ThreadSanitizer build cannot see (Qt is not built with it). Each runnable takes the oldest job.
+struct PoolJobs
+{
+    std::mutex mutex;
+    std::deque<std::function<void()>> jobs;
+};
+
+PoolJobs &poolJobs()
+{
+    // Never destroyed: the pool's threads may still be winding down while the statics go.
+    static PoolJobs *const jobs = new PoolJobs;
+    return *jobs;
+}
 } // namespace
 
 void DQBackground::runOnGlobalPool(std::function<void()> fn)
 {
     if (!fn)
         return;
-    QThreadPool::globalInstance()->start(std::move(fn));
+    PoolJobs &pending = poolJobs();
+    {
+        std::lock_guard<std::mutex> lock(pending.mutex);
+        pending.jobs.push_back(std::move(fn));
+    }
+    QThreadPool::globalInstance()->start([] {
+        PoolJobs &queued = poolJobs();
+        std::function<void()> job;
+        {
+            std::lock_guard<std::mutex> lock(queued.mutex);
+            job = std::move(queued.jobs.front());
+            queued.jobs.pop_front();
+        }
+        job();
+    });
 }
 
 void DQBackground::startDetachedThread(QString name, std::function<void()> fn)

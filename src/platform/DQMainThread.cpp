@@ -3,7 +3,7 @@
 #include "platform/DQLog.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
+#include <QEvent>
 #include <QPointer>
 #include <QThread>
 #include <QTimer>
@@ -83,7 +83,7 @@ struct SyncCall
     }
 };
 
-// Travels inside the posted event. Qt deletes unrun events when their receiver or the event queue
+// Travels inside the posted block. Qt deletes unrun events when their receiver or the event queue
 // goes away; the ticket then tells the caller at once instead of at the next quitting check.
 struct SyncTicket
 {
@@ -95,6 +95,89 @@ struct SyncTicket
     const std::shared_ptr<SyncCall> call;
 };
 
+// Blocks travel to the main thread inside posted events, but Qt's event queue hands them over
+// under a lock inside Qt, which a ThreadSanitizer build cannot see (Qt is not built with it). So
+// each block is also put in and taken out of its event under this lock of ours: it orders the
+// handover for the sanitizer at the cost of one uncontended lock per block. Recursive, because Qt
+// may delete an event it refuses inside postEvent, while the poster holds the lock.
+std::recursive_mutex s_handoff;
+
+int blockEventType()
+{
+    static const int type = QEvent::registerEventType();
+    return type;
+}
+
+class BlockEvent final : public QEvent
+{
+public:
+    // Made under s_handoff, so everything the block carries is ordered before the main thread
+    // takes it.
+    explicit BlockEvent(std::function<void()> fn) : QEvent(QEvent::Type(blockEventType())), m_fn(std::move(fn)) {}
+
+    // A block deleted unrun (its receiver or the event queue went away) is released here.
+    ~BlockEvent() override
+    {
+        std::function<void()> unrun;
+        std::lock_guard<std::recursive_mutex> lock(s_handoff);
+        unrun = std::move(m_fn);
+    }
+
+    // The block of a block event, or none for another event. Even the event's type is read under
+    // the lock: the event was made on the posting thread.
+    static std::function<void()> take(QEvent *event)
+    {
+        std::lock_guard<std::recursive_mutex> lock(s_handoff);
+        if (event->type() != blockEventType())
+            return {};
+        return std::move(static_cast<BlockEvent *>(event)->m_fn);
+    }
+
+private:
+    std::function<void()> m_fn;
+};
+
+// The main thread's end of the handover; made with the application and destroyed with it, which
+// deletes the blocks still posted to it unrun.
+class BlockReceiver final : public QObject
+{
+public:
+    explicit BlockReceiver(QObject *parent);
+    ~BlockReceiver() override;
+
+protected:
+    // Qt hands events of registered types here, and only blocks are ever posted to this object.
+    void customEvent(QEvent *event) override
+    {
+        if (const std::function<void()> block = BlockEvent::take(event))
+            block();
+    }
+};
+
+BlockReceiver *s_receiver = nullptr; // guarded by s_handoff
+
+BlockReceiver::BlockReceiver(QObject *parent) : QObject(parent)
+{
+    std::lock_guard<std::recursive_mutex> lock(s_handoff);
+    s_receiver = this;
+}
+
+BlockReceiver::~BlockReceiver()
+{
+    std::lock_guard<std::recursive_mutex> lock(s_handoff);
+    if (s_receiver == this)
+        s_receiver = nullptr;
+}
+
+// Drops fn when there is no receiver (no application, or it is being destroyed).
+void postToMainThread(std::function<void()> fn)
+{
+    std::lock_guard<std::recursive_mutex> lock(s_handoff);
+    // Posted under the lock too, so the receiver cannot be destroyed meanwhile.
+    if (s_receiver)
+        QCoreApplication::postEvent(s_receiver, new BlockEvent(std::move(fn)));
+}
+
 void hookApplication()
 {
     QCoreApplication *app = QCoreApplication::instance();
@@ -102,6 +185,7 @@ void hookApplication()
         return;
     // A new application starts serving again (only tests ever make a second one).
     s_quitting.store(false);
+    new BlockReceiver(app);
     QObject::connect(app, &QCoreApplication::aboutToQuit, app, [] { DQMainThread::beginQuitting(); });
     // Past this point nothing will serve posted blocks any more.
     qAddPostRoutine([] { DQMainThread::beginQuitting(); });
@@ -127,7 +211,7 @@ void DQMainThread::runAsync(std::function<void()> fn)
         logDropped("asynchronous block");
         return;
     }
-    QMetaObject::invokeMethod(app, std::move(fn), Qt::QueuedConnection);
+    postToMainThread(std::move(fn));
 }
 
 void DQMainThread::runNowOrAsync(std::function<void()> fn)
@@ -156,8 +240,7 @@ bool DQMainThread::runSync(std::function<void()> fn)
     call->fn = std::move(fn);
     {
         auto ticket = std::make_shared<SyncTicket>(call);
-        QMetaObject::invokeMethod(
-            app, [ticket] { ticket->call->runOnMainThread(); }, Qt::QueuedConnection);
+        postToMainThread([ticket] { ticket->call->runOnMainThread(); });
     }
 
     std::unique_lock<std::mutex> lock(call->mutex);

@@ -51,24 +51,29 @@ void DQSerialQueue::async(std::function<void()> task)
 {
     if (!task)
         return;
+    // Once the task is queued the worker may run it at once, and the task may free this queue (it
+    // can hold the queue's last owner): from then on only our own share of the state is used.
+    const std::shared_ptr<State> state = m_state;
     {
-        std::lock_guard<std::mutex> lock(m_state->mutex);
-        m_state->tasks.push_back(std::move(task));
+        std::lock_guard<std::mutex> lock(state->mutex);
+        state->tasks.push_back(std::move(task));
     }
-    m_state->workAvailable.notify_one();
+    state->workAvailable.notify_one();
 }
 
 bool DQSerialQueue::waitForIdle(int milliseconds)
 {
     if (isCurrent())
         return false;
-    std::unique_lock<std::mutex> lock(m_state->mutex);
-    const auto isIdle = [this] { return m_state->tasks.empty() && !m_state->busy; };
+    // The last task may free the queue while we wait; the state stays ours.
+    const std::shared_ptr<State> state = m_state;
+    std::unique_lock<std::mutex> lock(state->mutex);
+    const auto isIdle = [&state] { return state->tasks.empty() && !state->busy; };
     if (milliseconds < 0) {
-        m_state->idle.wait(lock, isIdle);
+        state->idle.wait(lock, isIdle);
         return true;
     }
-    return m_state->idle.wait_for(lock, std::chrono::milliseconds(milliseconds), isIdle);
+    return state->idle.wait_for(lock, std::chrono::milliseconds(milliseconds), isIdle);
 }
 
 bool DQSerialQueue::isCurrent() const

@@ -24,7 +24,8 @@ public:
 
     QString name() const;
 
-    // Thread-safe; also callable from inside a task.
+    // Thread-safe; also callable from inside a task. The task may hold the queue's last owner: the
+    // queue may then be freed on its worker before async has returned, which async allows for.
     void async(std::function<void()> task);
 
     // Waits until nothing is queued or running; answers false on time-out (a negative time waits
@@ -39,8 +40,8 @@ private:
     struct State;
     static void work(const std::shared_ptr<State> &state);
 
-    // Shared with the worker so that a queue destroyed from its own task stays valid until the
-    // worker has finished.
+    // Owned jointly by this handle, the worker and every call still inside async or waitForIdle, so
+    // that a queue freed from its own task leaves nobody touching freed state.
     std::shared_ptr<State> m_state;
     std::thread m_thread;
 };

@@ -5,11 +5,11 @@
 #include <QHash>
 #include <QMimeDatabase>
 #include <QMimeType>
-#include <QReadLocker>
-#include <QReadWriteLock>
 #include <QSet>
 #include <QStringList>
-#include <QWriteLocker>
+
+#include <mutex>
+#include <shared_mutex>
 
 namespace {
 
@@ -357,13 +357,13 @@ public:
     QString identifierForExtension(const QString &lowerExtension)
     {
         {
-            QReadLocker lock(&m_lock);
+            std::shared_lock lock(m_lock);
             const auto it = m_byExtension.constFind(lowerExtension);
             if (it != m_byExtension.constEnd())
                 return *it;
         }
         const QString identifier = lookUpExtension(lowerExtension);
-        QWriteLocker lock(&m_lock);
+        std::lock_guard lock(m_lock);
         m_byExtension.insert(lowerExtension, identifier);
         return identifier;
     }
@@ -374,7 +374,7 @@ public:
     QSet<QString> ancestors(const QString &identifier)
     {
         {
-            QReadLocker lock(&m_lock);
+            std::shared_lock lock(m_lock);
             const auto it = m_ancestors.constFind(identifier);
             if (it != m_ancestors.constEnd())
                 return *it;
@@ -385,7 +385,7 @@ public:
             for (const QString &parent : parentsOfMimeType(type))
                 result.unite(table().entries.value(parent).ancestors);
         }
-        QWriteLocker lock(&m_lock);
+        std::lock_guard lock(m_lock);
         m_ancestors.insert(identifier, result);
         return result;
     }
@@ -461,7 +461,8 @@ private:
         return parents;
     }
 
-    QReadWriteLock m_lock;
+    // Not a QReadWriteLock, which a ThreadSanitizer build cannot see taken (Qt is not built with it).
+    std::shared_mutex m_lock;
     QHash<QString, QString> m_byExtension;
     QHash<QString, QSet<QString>> m_ancestors;
 };

@@ -1,6 +1,7 @@
 #include "platform/DQUserDefaults.h"
 
 #include "platform/DQLog.h"
+#include "platform/DQMainThread.h"
 #include "platform/DQPropertyList.h"
 
 #include <QCoreApplication>
@@ -9,13 +10,12 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMutexLocker>
-#include <QReadLocker>
 #include <QStandardPaths>
-#include <QWriteLocker>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <optional>
 
 namespace {
@@ -195,7 +195,7 @@ void DQUserDefaults::registerDefaults(const QVariantMap &defaults)
         if (value.isValid())
             accepted.insert(it.key(), value);
     }
-    QWriteLocker lock(&m_lock);
+    std::lock_guard lock(m_lock);
     m_registration.insert(accepted);
 }
 
@@ -210,7 +210,7 @@ void DQUserDefaults::setArgumentDomain(const QStringList &arguments)
             ++i;
         }
     }
-    QWriteLocker lock(&m_lock);
+    std::lock_guard lock(m_lock);
     m_arguments = domain;
 }
 
@@ -226,7 +226,7 @@ QVariant DQUserDefaults::lookupLocked(const QString &key) const
 
 QVariant DQUserDefaults::objectForKey(const QString &key) const
 {
-    QReadLocker lock(&m_lock);
+    std::shared_lock lock(m_lock);
     return lookupLocked(key);
 }
 
@@ -237,7 +237,7 @@ bool DQUserDefaults::contains(const QString &key) const
 
 bool DQUserDefaults::hasPersistentValue(const QString &key) const
 {
-    QReadLocker lock(&m_lock);
+    std::shared_lock lock(m_lock);
     return m_persistent.contains(key);
 }
 
@@ -422,7 +422,7 @@ void DQUserDefaults::changePersistent(const QString &key, const QVariant &normal
 {
     bool postWrite = false;
     {
-        QWriteLocker lock(&m_lock);
+        std::lock_guard lock(m_lock);
         const auto it = m_persistent.constFind(key);
         const bool present = it != m_persistent.cend();
         if (normalizedValue.isValid() ? present && sameValue(it.value(), normalizedValue) : !present)
@@ -434,8 +434,11 @@ void DQUserDefaults::changePersistent(const QString &key, const QVariant &normal
         ++m_generation;
         scheduleWriteLocked(&postWrite);
     }
+    // Through our own hand-over to the main thread, which a ThreadSanitizer build can follow: the
+    // store may have been made on a worker, and Qt's queued calls are handed over under locks
+    // inside Qt, which the sanitizer cannot see.
     if (postWrite)
-        QMetaObject::invokeMethod(this, &DQUserDefaults::writeScheduled, Qt::QueuedConnection);
+        DQMainThread::runAfter(this, 0, [this] { writeScheduled(); });
     Q_EMIT valueChanged(key);
 }
 
@@ -449,7 +452,7 @@ void DQUserDefaults::scheduleWriteLocked(bool *postWrite)
 void DQUserDefaults::writeScheduled()
 {
     {
-        QWriteLocker lock(&m_lock);
+        std::lock_guard lock(m_lock);
         m_writeScheduled = false;
     }
     writeIfDirty();
@@ -466,7 +469,7 @@ bool DQUserDefaults::writeIfDirty()
     QVariantMap snapshot;
     quint64 generation = 0;
     {
-        QReadLocker lock(&m_lock);
+        std::shared_lock lock(m_lock);
         if (m_generation == m_savedGeneration)
             return true;
         snapshot = m_persistent;
@@ -478,7 +481,7 @@ bool DQUserDefaults::writeIfDirty()
     if (!error.isEmpty())
         DQLog::write(QStringLiteral("Defaults: %1").arg(error));
     if (written) {
-        QWriteLocker lock(&m_lock);
+        std::lock_guard lock(m_lock);
         m_savedGeneration = generation;
     }
     return written;

@@ -4,12 +4,13 @@
 #include <QDateTime>
 #include <QMutex>
 #include <QObject>
-#include <QReadWriteLock>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+
+#include <shared_mutex>
 
 // The program's settings store: typed values looked up in three domains, first hit wins:
 //   1. the argument domain ("-Key value" pairs from the command line; values are strings),
@@ -20,7 +21,7 @@
 //
 // Values are kept in the form the file gives back (DQPropertyList::normalized), so a value reads the
 // same before and after a restart. Setters write to the persistent values; one write of the file is
-// scheduled per batch of changes on the object's thread, and synchronize() writes at once. The file
+// scheduled per batch of changes on the main thread, and synchronize() writes at once. The file
 // is also written at application quit and on destruction when changes are pending.
 //
 // Safe from any thread. valueChanged(key) is emitted, outside the lock and on the changing thread,
@@ -91,7 +92,10 @@ private:
 
     const QString m_filePath;
 
-    mutable QReadWriteLock m_lock; // guards the domains and the bookkeeping below
+    // Guards the domains and the bookkeeping below. Not a QReadWriteLock: Qt is not built with
+    // ThreadSanitizer, so the sanitizer build would not see that lock taken and would take every
+    // access it guards for a race.
+    mutable std::shared_mutex m_lock;
     QVariantMap m_arguments;
     QVariantMap m_persistent;
     QVariantMap m_registration;

@@ -7,8 +7,10 @@
 #include "engine/DQSelectionType.h"
 #include "platform/DQLocalizedStrings.h"
 #include "platform/DQLog.h"
+#include "platform/DQMainThread.h"
 #include "platform/DQSerialQueue.h"
 #include "selection/DQAutoselector.h"
+#include "selection/DQCallTarget.h"
 #include "selection/DQSelectingControllerDelegate.h"
 #include "selection/DQSelectingControllerDisplay.h"
 
@@ -76,8 +78,8 @@ Change applyToGroup(const Operation &operation, DQGroup &group, const Items &mem
     return change;
 }
 
-void showMessage(DQSelectingControllerDisplay *display, quint64 selectionCount, qint64 totalSelectionCount,
-                 qint64 totalSelectionSize, int selectionType)
+void showMessage(DQCallTarget<DQSelectingControllerDisplay> &display, quint64 selectionCount,
+                 qint64 totalSelectionCount, qint64 totalSelectionSize, int selectionType)
 {
     const QString table = QStringLiteral("Localizable");
     QString warning;
@@ -101,8 +103,9 @@ void showMessage(DQSelectingControllerDisplay *display, quint64 selectionCount, 
                                                           : QStringLiteral("WarningGeneralText_NoMoreAutoselectRule"),
                                                       table);
     }
-    if (display)
-        display->shouldIncSelectedSize(totalSelectionSize, totalSelectionCount, warning, details);
+    display.call([&](DQSelectingControllerDisplay &target) {
+        target.shouldIncSelectedSize(totalSelectionSize, totalSelectionCount, warning, details);
+    });
     DQLog::write(details);
 }
 
@@ -110,31 +113,48 @@ void showMessage(DQSelectingControllerDisplay *display, quint64 selectionCount, 
 
 struct DQSelectingController::Core
 {
-    std::atomic<DQSelectingControllerDelegate *> delegate{nullptr};
-    std::atomic<DQSelectingControllerDisplay *> display{nullptr};
+    // Set and cleared by their owners on the main thread while the queue calls them.
+    mutable DQCallTarget<DQSelectingControllerDelegate> delegate;
+    mutable DQCallTarget<DQSelectingControllerDisplay> display;
     // Cleared when the controller goes: marking still queued is dropped.
     std::atomic<bool> alive{true};
     std::atomic<int> pending{0};
 
-    DQSelectingControllerDelegate *currentDelegate() const { return delegate.load(std::memory_order_acquire); }
-    DQSelectingControllerDisplay *currentDisplay() const { return display.load(std::memory_order_acquire); }
-
     void started() const
     {
-        if (DQSelectingControllerDelegate *target = currentDelegate())
-            target->selectingDidStarted();
+        delegate.call([](DQSelectingControllerDelegate &target) { target.selectingDidStarted(); });
     }
 
     void finished() const
     {
-        if (DQSelectingControllerDelegate *target = currentDelegate())
-            target->selectingDidFinished();
+        delegate.call([](DQSelectingControllerDelegate &target) { target.selectingDidFinished(); });
     }
 
     void deltas(qint64 bytes, qint64 count) const
     {
-        if (DQSelectingControllerDisplay *target = currentDisplay())
-            target->shouldIncSelectedSize(bytes, count);
+        display.call([=](DQSelectingControllerDisplay &target) { target.shouldIncSelectedSize(bytes, count); });
+    }
+
+    // The views hear of one operation's marks in a single block on the main thread, queued and
+    // never waited for: there each group publishes its marked count ("filesToRemoveCount"), the
+    // notice after which views read the members' marks. A group released meanwhile has nobody
+    // left to tell.
+    static void publish(const Groups &groups)
+    {
+        std::vector<std::weak_ptr<DQGroup>> changed;
+        changed.reserve(size_t(groups.size()));
+        for (const std::shared_ptr<DQGroup> &group : groups) {
+            if (group)
+                changed.push_back(group);
+        }
+        if (changed.empty())
+            return;
+        DQMainThread::runAsync([changed = std::move(changed)] {
+            for (const std::weak_ptr<DQGroup> &weak : changed) {
+                if (const std::shared_ptr<DQGroup> group = weak.lock())
+                    group->manifest();
+            }
+        });
     }
 
     void runOnGroups(const Operation &operation, const Groups &groups, bool displayMessages) const
@@ -154,14 +174,10 @@ struct DQSelectingController::Core
             lastType = change.result.type();
         }
         if (displayMessages)
-            showMessage(currentDisplay(), selectionCount, count, bytes, lastType);
+            showMessage(display, selectionCount, count, bytes, lastType);
         else
             deltas(bytes, count);
-        // Published once per group, after the whole batch.
-        for (const std::shared_ptr<DQGroup> &group : groups) {
-            if (group)
-                group->manifest();
-        }
+        publish(groups);
         finished();
         if (bytes > 0) {
             if (DQNotificationPoster *poster = DQNotificationPoster::poster())
@@ -177,10 +193,10 @@ struct DQSelectingController::Core
         started();
         const Change change = applyToGroup(operation, *group, members);
         if (displayMessages)
-            showMessage(currentDisplay(), change.result.count(), change.count, change.bytes, change.result.type());
+            showMessage(display, change.result.count(), change.count, change.bytes, change.result.type());
         else
             deltas(change.bytes, change.count);
-        group->manifest();
+        publish({group});
         finished();
     }
 
@@ -200,16 +216,14 @@ struct DQSelectingController::Core
 
         DQAutoselector selector(members);
         if (!force && !selector.selectionPossible(item)) {
-            if (DQSelectingControllerDelegate *target = currentDelegate())
-                target->selectingDidFailedForItem(item);
+            delegate.call([&item](DQSelectingControllerDelegate &target) { target.selectingDidFailedForItem(item); });
             return;
         }
         if (selector.manuallySelectItem(item, force).count() == 0)
             return;
         group->incSilentFilesToRemoveCount();
-        group->manifest();
-        if (DQSelectingControllerDelegate *target = currentDelegate())
-            target->selectingDidSuccessedForItem(item);
+        publish({group});
+        delegate.call([&item](DQSelectingControllerDelegate &target) { target.selectingDidSuccessedForItem(item); });
         deltas(bytesOf(*item), 1);
     }
 
@@ -222,7 +236,7 @@ struct DQSelectingController::Core
             return;
         DQAutoselector::manualDeselectItem(item);
         group->decSilentFilesToRemoveCount();
-        group->manifest();
+        publish({group});
         deltas(-bytesOf(*item), -1);
     }
 };
@@ -236,8 +250,8 @@ DQSelectingController::DQSelectingController(DQSelectingControllerDelegate *dele
 DQSelectingController::~DQSelectingController()
 {
     m_core->alive.store(false, std::memory_order_release);
-    m_core->delegate.store(nullptr, std::memory_order_release);
-    m_core->display.store(nullptr, std::memory_order_release);
+    m_core->delegate.forget();
+    m_core->display.forget();
     // A task may be waiting for the main thread (a mark announced to a view), so the queue is not
     // waited for here: its last task holds its last reference and ends it from inside.
     std::shared_ptr<DQSerialQueue> queue = std::move(m_queue);
@@ -247,22 +261,22 @@ DQSelectingController::~DQSelectingController()
 
 DQSelectingControllerDelegate *DQSelectingController::delegate() const
 {
-    return m_core->currentDelegate();
+    return m_core->delegate.get();
 }
 
 void DQSelectingController::setDelegate(DQSelectingControllerDelegate *delegate)
 {
-    m_core->delegate.store(delegate, std::memory_order_release);
+    m_core->delegate.set(delegate);
 }
 
 DQSelectingControllerDisplay *DQSelectingController::display() const
 {
-    return m_core->currentDisplay();
+    return m_core->display.get();
 }
 
 void DQSelectingController::setDisplay(DQSelectingControllerDisplay *display)
 {
-    m_core->display.store(display, std::memory_order_release);
+    m_core->display.set(display);
 }
 
 void DQSelectingController::enqueue(std::function<void(Core &core)> work, bool evenWhenGone)
@@ -413,5 +427,5 @@ void DQSelectingController::deselectItem(const std::shared_ptr<DQFile> &item)
 void DQSelectingController::displayMessageWithSelectionCount(quint64 selectionCount, qint64 totalSelectionCount,
                                                              qint64 totalSelectionSize, int selectionType)
 {
-    showMessage(m_core->currentDisplay(), selectionCount, totalSelectionCount, totalSelectionSize, selectionType);
+    showMessage(m_core->display, selectionCount, totalSelectionCount, totalSelectionSize, selectionType);
 }

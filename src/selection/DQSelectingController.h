@@ -30,9 +30,15 @@ class DQSerialQueue;
 // queue. Work of the windows that must not overlap marking (taking groups out of the results) goes
 // through runOnQueue.
 //
+// Marking never waits for the main thread either. The marks of one operation reach the views in
+// one block queued to the main thread after it: each group the operation touched announces its
+// "filesToRemoveCount" there, and views read the members' marks on that notice.
+//
 // The delegate and the display are not owned; their owners clear them (setDelegate(nullptr)) before
-// destroying them. Destroying the controller never waits: marking still queued is dropped (tasks
-// given to runOnQueue still run) and the queue ends on its own.
+// destroying them. Setting either returns only once a call to the one before, running on another
+// thread, has ended, so a window may go away during a marking run; in return their methods never
+// wait for the main thread. Destroying the controller never waits: marking still queued is dropped
+// (tasks given to runOnQueue still run) and the queue ends on its own.
 class DQSelectingController
 {
 public:

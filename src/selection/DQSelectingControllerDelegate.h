@@ -5,7 +5,9 @@
 class DQFile;
 
 // What the selecting controller tells the results browser. The controller calls these on its own
-// queue, never on the main thread: the adopter moves any view work to the main thread itself.
+// queue, never on the main thread: the adopter moves any view work to the main thread itself,
+// queued (DQMainThread::runAsync) and never waited for, since clearing the delegate on the main
+// thread waits for a call in progress.
 class DQSelectingControllerDelegate
 {
 public:

@@ -4,7 +4,9 @@
 #include <QtGlobal>
 
 // What the selecting controller tells the window that shows the marked totals. Called on the
-// controller's queue, never on the main thread: the adopter moves its view work to the main thread.
+// controller's queue, never on the main thread: the adopter moves its view work to the main thread,
+// queued and never waited for (clearing the display on the main thread waits for a call in
+// progress).
 class DQSelectingControllerDisplay
 {
 public:

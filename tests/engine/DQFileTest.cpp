@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QtEndian>
 
+#include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <thread>
@@ -279,15 +280,25 @@ protected:
         return file;
     }
 
-    // The main thread never reads a library: it gets an empty record until a background read is done.
-    static QVariantMap infoOnceLoaded(const DQFile &file)
+    // The main thread never reads a library itself. Until the background reads of every library
+    // file the record may come from are done it gets an empty record, or the older file's record
+    // while the current file may still override it; neither is kept. Asked after that, the answer
+    // is final.
+    static QVariantMap finalInfo(const DQFile &file, const QStringList &libraryFiles)
     {
-        QVariantMap record;
-        dqtest::spinUntil([&] {
-            record = file.info();
-            return !record.isEmpty();
-        });
-        return record;
+        const DQiMediaManager &manager = DQiMediaManager::sharedInstance();
+        EXPECT_TRUE(dqtest::spinUntil([&] {
+            (void)file.info(); // starts the reads the record needs
+            return std::all_of(libraryFiles.begin(), libraryFiles.end(),
+                               [&manager](const QString &xml) { return manager.isLibraryLoaded(xml); });
+        }));
+        return file.info();
+    }
+
+    static QStringList musicLibraryFiles(const dqtest::TempTree &tree, const QString &library)
+    {
+        return {tree.filePath(library + QStringLiteral("/iTunes Library.xml")),
+                tree.filePath(library + QStringLiteral("/iTunes Music Library.xml"))};
     }
 };
 
@@ -333,7 +344,7 @@ TEST_F(DQFileInfoTest, aMusicTrackIsLookedUpInTheCurrentLibraryFileThenInTheOlde
                    musicLibrary({{QStringLiteral("Older"), c.inOlder ? track : other}}));
         const auto file = trackInLibrary(tree.filePath(QStringLiteral("Lib")), track);
 
-        const QVariantMap record = infoOnceLoaded(*file);
+        const QVariantMap record = finalInfo(*file, musicLibraryFiles(tree, QStringLiteral("Lib")));
         EXPECT_EQ(record.value(QStringLiteral("TrackName")).toString(), QString::fromLatin1(c.expectedName));
         EXPECT_EQ(record.value(QStringLiteral("TrackPath")).toString(), track);
         EXPECT_TRUE(file->info().isSharedWith(record)) << "kept once found";
@@ -349,7 +360,23 @@ TEST_F(DQFileInfoTest, anAnswerGivenWhileTheLibraryIsStillReadIsNotKept)
 
     // On the main thread the first request finds the library unread and starts reading it.
     EXPECT_TRUE(file->info().isEmpty());
-    EXPECT_EQ(infoOnceLoaded(*file).value(QStringLiteral("TrackName")).toString(), QStringLiteral("Song"));
+    const QVariantMap record = finalInfo(*file, musicLibraryFiles(tree, QStringLiteral("Lib")));
+    EXPECT_EQ(record.value(QStringLiteral("TrackName")).toString(), QStringLiteral("Song"));
+}
+
+TEST_F(DQFileInfoTest, theOlderFilesRecordIsNotKeptWhileTheCurrentFileIsStillUnread)
+{
+    dqtest::TempTree tree;
+    const QString track = tree.filePath(QStringLiteral("Lib/song.mp3"));
+    tree.write(QStringLiteral("Lib/iTunes Library.xml"), musicLibrary({{QStringLiteral("Current"), track}}));
+    tree.write(QStringLiteral("Lib/iTunes Music Library.xml"), musicLibrary({{QStringLiteral("Older"), track}}));
+    const QStringList libraryFiles = musicLibraryFiles(tree, QStringLiteral("Lib"));
+    const auto file = trackInLibrary(tree.filePath(QStringLiteral("Lib")), track);
+
+    // Only the older file has been read (off the main thread, which reads before answering).
+    std::thread([&] { DQiMediaManager::sharedInstance().iTunesTrackInfoAtPath(track, libraryFiles.at(1)); }).join();
+    EXPECT_EQ(file->info().value(QStringLiteral("TrackName")).toString(), QStringLiteral("Older"));
+    EXPECT_EQ(finalInfo(*file, libraryFiles).value(QStringLiteral("TrackName")).toString(), QStringLiteral("Current"));
 }
 
 TEST_F(DQFileInfoTest, aTrackMissingFromBothLibraryFilesKeepsAnEmptyRecord)
@@ -382,7 +409,7 @@ TEST_F(DQFileInfoTest, aPhotoGetsItsEventFromTheLibrarysAlbumData)
     const auto file = DQFile::create(photo, QString(), 1);
     library->addChildFile(file);
 
-    const QVariantMap record = infoOnceLoaded(*file);
+    const QVariantMap record = finalInfo(*file, {library->path() + QStringLiteral("/AlbumData.xml")});
     EXPECT_EQ(record.value(QStringLiteral("PhotoPath")).toString(), photo);
     EXPECT_TRUE(record.contains(QStringLiteral("EventName")));
 }

@@ -166,7 +166,7 @@ TEST_F(DQMainThreadTest, aBlockDiscardedUnrunReleasesItsCaller)
         answered = DQMainThread::runSync([&] { blockRan = true; });
         finished = true;
     });
-    ASSERT_TRUE(finishWorker(worker, finished, false, [] { QCoreApplication::removePostedEvents(qApp); }));
+    ASSERT_TRUE(finishWorker(worker, finished, false, [] { QCoreApplication::removePostedEvents(nullptr); }));
     EXPECT_FALSE(answered);
     EXPECT_FALSE(blockRan);
 }

@@ -152,6 +152,30 @@ TEST(DQSerialQueue, aQueueDestroyedByItsOwnTaskStillRunsTheRest)
     EXPECT_EQ(restRan->get_future().wait_for(5s), std::future_status::ready);
 }
 
+TEST(DQSerialQueue, aQueueWhoseLastOwnerRidesOnItsOwnTaskIsNotTouchedOnceFreed)
+{
+    // The way an owner that must not wait hands its queue over: the last reference goes into a task
+    // on that very queue. The worker may run the task, and free the queue, while async is still
+    // returning; only a sanitizer sees the late touch, so this runs under ThreadSanitizer in CI.
+    // A busy worker makes the late touch likely: it picks the task up without being woken.
+    for (int round = 0; round < 100; ++round) {
+        auto queue = std::make_shared<DQSerialQueue>(QStringLiteral("dq.test.handover"));
+        DQSerialQueue &target = *queue;
+        std::atomic<bool> handedOver{false};
+        target.async([&handedOver] {
+            while (!handedOver.load())
+                std::this_thread::yield();
+        });
+        auto freed = std::make_shared<std::promise<void>>();
+        handedOver = true;
+        target.async([last = std::move(queue), freed]() mutable {
+            last.reset();
+            freed->set_value();
+        });
+        ASSERT_EQ(freed->get_future().wait_for(5s), std::future_status::ready) << "round " << round;
+    }
+}
+
 TEST(DQSerialQueue, theWorkerThreadCarriesTheQueuesName)
 {
     std::promise<QByteArray> name; // outlives the queue, which joins its worker

@@ -7,9 +7,14 @@
 #include "selection/DQAutoselector.h"
 #include "selection/DQSelectionTestSupport.h"
 
+#include <QCoreApplication>
 #include <QObject>
 
+#include <chrono>
+#include <functional>
+#include <future>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace dqselectiontest;
 using Groups = DQSelectingController::Groups;
@@ -19,6 +24,18 @@ namespace {
 QString text(const char *key)
 {
     return DQLocalizedStrings::localizedString(QString::fromUtf8(key), QStringLiteral("Localizable"));
+}
+
+// Waits the way the main thread must never wait in the product: without serving its queue.
+bool waitWithoutServing(const std::function<bool()> &predicate)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!predicate()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 QString countText(const char *key, quint64 count)
@@ -227,6 +244,36 @@ TEST_F(DQSelectingControllerTest, countsArePublishedOnTheMainThreadOncePerGroup)
     EXPECT_EQ(notices, 1);
 }
 
+TEST_F(DQSelectingControllerTest, aRunNeverWaitsForTheMainThreadWhichHearsOnceForEachGroupAfterIt)
+{
+    const Groups groups{group({"/d/a/x.pdf", "/d/b/x.pdf", "/d/c/x.pdf"}), group({"/e/a/y.pdf", "/e/b/y.pdf"})};
+    // A view on every mark and every group's count, reading the members' marks on each notice.
+    QObject view;
+    int markNotices = 0;
+    std::vector<QString> statesHeard;
+    for (const auto &observed : groups) {
+        for (const auto &file : members(observed))
+            file->addObserver(QStringLiteral("needToRemove"), &view,
+                              [&markNotices](DQChangePhase, const QString &) { ++markNotices; });
+        observed->addObserver(QStringLiteral("filesToRemoveCount"), &view,
+                              [&statesHeard, observed](DQChangePhase phase, const QString &) {
+                                  EXPECT_TRUE(DQMainThread::isMainThread());
+                                  if (phase == DQChangePhase::DidChange)
+                                      statesHeard.push_back(statesOf(members(observed)));
+                              });
+    }
+
+    m_controller->selectAllButItemInGroupsArray(groups);
+    // The main thread is not served meanwhile: a run that waited for it would never end.
+    ASSERT_TRUE(waitWithoutServing([this] { return !m_controller->isBusy(); }));
+    EXPECT_TRUE(statesHeard.empty()) << "the notices wait for the main thread, not the other way round";
+
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(statesHeard, (std::vector<QString>{statesOf(members(groups[0])), statesOf(members(groups[1]))}));
+    EXPECT_EQ(statesHeard.front().count(QLatin1Char('-')), 1) << "one copy kept, the others marked";
+    EXPECT_EQ(markNotices, 0) << "no notice per file";
+}
+
 TEST_F(DQSelectingControllerTest, groupGesturesReachMembersGoneFromDiskOnlyWhenAskedTo)
 {
     const auto partlyGone = group({"/d/a/x.pdf", "/d/b/x.pdf", "/d/c/x.pdf"});
@@ -399,20 +446,111 @@ TEST_F(DQSelectingControllerTest, runOnQueueWaitsForTheMarkingQueuedBefore)
     EXPECT_EQ(countSeen, 1);
 }
 
+// A window that is both delegate and display. Its first call either holds until the test opens
+// it, or clears the window from inside that call; every call is counted.
+class GoingWindow : public DQSelectingControllerDelegate, public DQSelectingControllerDisplay
+{
+public:
+    std::function<void()> onFirstCall;
+
+    void open() { m_opened.set_value(); }
+    bool inside() const { return m_inside; }
+    bool callReturned() const { return m_returned; }
+    int calls() const { return m_calls; }
+
+    void selectingDidStarted() override { called(); }
+    void selectingDidFinished() override { called(); }
+    void selectingDidFailedForItem(const std::shared_ptr<DQFile> &) override { called(); }
+    void selectingDidSuccessedForItem(const std::shared_ptr<DQFile> &) override { called(); }
+    void shouldIncSelectedSize(qint64, qint64) override { called(); }
+    void shouldDisplayWarning(const QString &, const QString &) override { called(); }
+    void shouldIncSelectedSize(qint64, qint64, const QString &, const QString &) override { called(); }
+
+private:
+    void called()
+    {
+        if (m_calls++ > 0)
+            return;
+        m_inside = true;
+        if (onFirstCall)
+            onFirstCall();
+        else
+            m_opened.get_future().wait();
+        m_returned = true;
+    }
+
+    std::promise<void> m_opened;
+    std::atomic<int> m_calls{0};
+    std::atomic<bool> m_inside{false};
+    std::atomic<bool> m_returned{false};
+};
+
+struct GoingCase
+{
+    const char *name;
+    bool asDelegate; // otherwise as the display
+    bool fromItsOwnCall;
+};
+
+TEST(DQSelectingControllerLifetimeTest, aClearedWindowIsNeverCalledAgainNorWhileItGoes)
+{
+    const GoingCase cases[] = {
+        {"delegate cleared on the main thread", true, false},
+        {"display cleared on the main thread", false, false},
+        {"delegate clearing itself from its call", true, true},
+        {"display clearing itself from its call", false, true},
+    };
+    ListsScope lists;
+    for (const GoingCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto marked = groupOf({makeFile(QStringLiteral("/d/r.pdf")), makeFile(QStringLiteral("/d/r copy.pdf"))});
+        DQSelectingController controller;
+        GoingWindow window;
+        const auto clear = [&] {
+            if (c.asDelegate)
+                controller.setDelegate(nullptr);
+            else
+                controller.setDisplay(nullptr);
+        };
+        if (c.asDelegate)
+            controller.setDelegate(&window);
+        else
+            controller.setDisplay(&window);
+        if (c.fromItsOwnCall)
+            window.onFirstCall = clear;
+        // Two runs: the window must hear nothing of the rest of the first nor of the second.
+        controller.autoselectGroups({marked});
+        controller.deselectGroups({marked});
+
+        if (!c.fromItsOwnCall) {
+            ASSERT_TRUE(waitWithoutServing([&window] { return window.inside(); }));
+            std::thread opener([&window] {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                window.open();
+            });
+            clear();
+            EXPECT_TRUE(window.callReturned()) << "cleared while the window was still being called";
+            opener.join();
+        }
+        ASSERT_TRUE(settle(controller));
+        EXPECT_EQ(window.calls(), 1);
+        EXPECT_EQ(statesOf(marked->childrenSnapshot()), QStringLiteral("--")) << "the runs went on without the window";
+    }
+}
+
 TEST(DQSelectingControllerLifetimeTest, destroyingTheControllerNeverWaitsForItsQueue)
 {
     ListsScope lists;
-    const auto observed = groupOf({makeFile(QStringLiteral("/d/r.pdf")), makeFile(QStringLiteral("/d/r copy.pdf"))});
-    // A view on the marks: every mark then waits for the main thread, which is busy destroying.
-    QObject view;
-    for (const auto &file : observed->childrenSnapshot())
-        file->addObserver(QStringLiteral("needToRemove"), &view, [](DQChangePhase, const QString &) {});
+    const auto marked = groupOf({makeFile(QStringLiteral("/d/r.pdf")), makeFile(QStringLiteral("/d/r copy.pdf"))});
 
     std::atomic<bool> ranAfter{false};
     auto controller = std::make_unique<DQSelectingController>();
-    controller->autoselectGroups({observed});
+    // Work of the windows on the queue may wait for the main thread (taking groups out of the
+    // results does), and the main thread is busy destroying meanwhile.
+    controller->runOnQueue([] { DQMainThread::runSync([] {}); });
+    controller->autoselectGroups({marked});
     controller->runOnQueue([&ranAfter] { ranAfter = true; });
-    controller.reset(); // must return although the batch may be waiting for this thread
+    controller.reset(); // must return although the queue may be waiting for this thread
 
     EXPECT_TRUE(dqtest::spinUntil([&ranAfter] { return ranAfter.load(); })) << "the caller's own task still runs";
     dqtest::spinFor(std::chrono::milliseconds(20));

@@ -5,6 +5,7 @@
 #include "engine/services/DQWorkspaceAdditions.h"
 #include "engine/services/DQWorkspaceIdentifiers.h"
 #include "platform/DQLog.h"
+#include "platform/DQMainThread.h"
 #include "platform/DQNotificationCenter.h"
 #include "platform/DQUserDefaults.h"
 
@@ -396,10 +397,12 @@ void BRAnalyticsTracker::debugEvent(const QVariantMap &parameters, bool isPostpo
 
 void BRAnalyticsTracker::runOnTrackerThread(std::function<void()> fn)
 {
+    // The tracker lives on the main thread. Handed over our own way, which the ThreadSanitizer build
+    // can follow, and dropped like a queued call should the tracker go first.
     if (QThread::currentThread() == thread())
         fn();
     else
-        QMetaObject::invokeMethod(this, std::move(fn), Qt::QueuedConnection);
+        DQMainThread::runAfter(this, 0, std::move(fn));
 }
 
 void BRAnalyticsTracker::acceptHit(Hit hit)
