@@ -12,12 +12,12 @@
 #include "platform/DQUserDefaults.h"
 
 #include <QHash>
-#include <QReadWriteLock>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QUrl>
 
 #include <initializer_list>
+#include <shared_mutex>
 
 namespace {
 
@@ -233,16 +233,16 @@ DQNodeType DQNodeTypeGenerator::nodeTypeOfFile(const QString &path) const
     // hundreds of thousands of times (an unknown type is asked again on every request), so the
     // answers are kept per extension, exactly as spelled: the expression rules are case-sensitive.
     const QString extension = DQPath::pathExtension(path);
-    static QReadWriteLock lock;
+    static std::shared_mutex lock;
     static QHash<QString, DQNodeType> byExtension;
     {
-        QReadLocker reading(&lock);
+        std::shared_lock reading(lock);
         const auto it = byExtension.constFind(extension);
         if (it != byExtension.constEnd())
             return *it;
     }
     const DQNodeType type = nodeTypeOfExtension(extension);
-    QWriteLocker writing(&lock);
+    std::unique_lock writing(lock);
     // Bounded: a tree of made-up extensions must not grow the table without end.
     if (byExtension.size() >= 4096)
         byExtension.clear();

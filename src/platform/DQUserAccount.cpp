@@ -2,10 +2,8 @@
 
 #include "platform/DQPath.h"
 
-#include <QMutex>
-#include <QMutexLocker>
-
 #include <cerrno>
+#include <mutex>
 #include <pwd.h>
 #include <unistd.h>
 #include <vector>
@@ -73,9 +71,9 @@ const AccountEntry &account()
     return entry;
 }
 
-QMutex &overrideMutex()
+std::mutex &overrideMutex()
 {
-    static QMutex mutex;
+    static std::mutex mutex;
     return mutex;
 }
 
@@ -90,7 +88,7 @@ QString &homeOverride()
 QString DQUserAccount::realHomeDirectory()
 {
     {
-        QMutexLocker lock(&overrideMutex());
+        std::lock_guard lock(overrideMutex());
         if (!homeOverride().isEmpty())
             return homeOverride();
     }
@@ -122,6 +120,6 @@ QString DQUserAccount::homeDirectoryOfUser(const QString &login)
 
 void DQUserAccount::setRealHomeDirectoryForTesting(const QString &path)
 {
-    QMutexLocker lock(&overrideMutex());
+    std::lock_guard lock(overrideMutex());
     homeOverride() = withoutTrailingSlash(path);
 }
