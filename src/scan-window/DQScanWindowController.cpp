@@ -17,7 +17,6 @@
 #include "platform/DQMainThread.h"
 #include "platform/DQNotificationCenter.h"
 #include "platform/DQStringFormat.h"
-#include "platform/DQUserDefaults.h"
 #include "platform/ui/DQDrawing.h"
 #include "scan-window/DQDropView.h"
 #include "scan-window/DQMainWindow.h"
@@ -115,8 +114,6 @@ const char *const kMoveAnimationName = "dqButtonMove";
 constexpr double kReminderFrameworkVersion = 1138;
 constexpr int kNewScanFromCleanupDelayMs = 400;
 constexpr quint64 kBytesPerMegabyte = 1000000;
-
-const QString kLaunchCountKey = QStringLiteral("LaunchCount");
 
 QString text(const QString &key)
 {
@@ -1124,7 +1121,7 @@ void DQScanWindowController::trackScanningStats()
 
     trackEvent(QStringLiteral("Scan"), result, QString());
     trackEvent(QStringLiteral("Scan"), result + QStringLiteral(" / Total Found Size"), sizeLabel, qint64(megabytes));
-    if (!m_firstScanEventSent && DQUserDefaults::standard().integerForKey(kLaunchCountKey) == 1) {
+    if (!m_firstScanEventSent && m_services.applicationLaunchCount && m_services.applicationLaunchCount() == 1) {
         m_firstScanEventSent = true;
         trackEvent(QStringLiteral("First Scan"), QStringLiteral("First Scan / Total Found Size"), sizeLabel,
                    qint64(megabytes));

@@ -22,6 +22,9 @@ struct DQScanWindowServices
     std::function<void()> scheduleCleanReminder;
     // A screen-view hit for the window state. Empty: the registered analytics tracker, if any.
     std::function<void(const QString &screenName)> trackView;
+    // How many times the program has been started, this start included; the scan statistics send
+    // their "First Scan" event in the first run. Empty: never the first run.
+    std::function<quint64()> applicationLaunchCount;
 
     // The application delegate's quit status (0 none, 1 continue scanning chosen, 2 quit chosen),
     // which the main window's quit-during-scan sheet reads and records.

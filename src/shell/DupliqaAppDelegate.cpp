@@ -1,5 +1,7 @@
 #include "shell/DupliqaAppDelegate.h"
 
+#include "engine/DQDuplicatesController.h"
+#include "engine/DQDuplicatesLocator.h"
 #include "engine/DQIgnoreList.h"
 #include "engine/services/BRAnalyticsParameterKey.h"
 #include "engine/services/BRAnalyticsTracker.h"
@@ -61,8 +63,6 @@ const QString DupliqaAppDelegate::UpgradeNotificationDateKey = QStringLiteral("U
 const QString DupliqaAppDelegate::LaunchCountKey = QStringLiteral("LaunchCount");
 const QString DupliqaAppDelegate::DontShowEasterEggsKey = QStringLiteral("DontShowEasterEggs");
 const QString DupliqaAppDelegate::ShowDebugMenuKey = QStringLiteral("ShowDebugMenu");
-const QString DupliqaAppDelegate::ExportPanelDidCloseNotification = QStringLiteral("DQExportPanelDidClose");
-const QString DupliqaAppDelegate::ScanStartedNotification = QStringLiteral("com.orvane.dupliqa.scanStarted");
 
 namespace {
 
@@ -212,8 +212,8 @@ void DupliqaAppDelegate::applicationWillFinishLaunching()
 {
     // The rate prompt and the framework's update checker have no counterpart on this desktop (the
     // package manager updates the program).
-    DQNotificationCenter::defaultCenter().addObserver(ExportPanelDidCloseNotification, nullptr, this,
-                                                      [this](const DQNotification &) {
+    DQNotificationCenter::defaultCenter().addObserver(DQDuplicatesController::exportPanelDidCloseNotification(),
+                                                      nullptr, this, [this](const DQNotification &) {
                                                           DQMainThread::runNowOrAsync([self = QPointer(this)] {
                                                               if (self)
                                                                   self->exportPanelDidClose();
@@ -242,7 +242,7 @@ void DupliqaAppDelegate::applicationDidFinishLaunching()
                                    self->tutorialWindowDidClose();
                            });
                        });
-    center.addObserver(ScanStartedNotification, nullptr, this, [this](const DQNotification &) {
+    center.addObserver(DQDuplicatesLocator::scanStartedNotification(), nullptr, this, [this](const DQNotification &) {
         DQMainThread::runNowOrAsync([self = QPointer(this)] {
             if (!self)
                 return;
@@ -368,6 +368,7 @@ void DupliqaAppDelegate::createScanWindowControllerIfNeeded()
     DQScanWindowServices services;
     // The statistics hooks stay empty until the statistics are part of the program.
     services.scheduleCleanReminder = m_environment.scheduleCleanReminder;
+    services.applicationLaunchCount = [this] { return applicationLaunchCount(); };
     services.terminationStatus = [this] { return m_terminationStatus; };
     services.setTerminationStatus = [this](int status) { setTerminationStatus(status); };
     services.shouldShowCyberMonPromos = [this] { return shouldShowCyberMonPromos(); };

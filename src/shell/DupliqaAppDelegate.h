@@ -44,14 +44,12 @@ public:
     // The answers of applicationShouldTerminate().
     enum TerminateReply { TerminateCancel = 0, TerminateNow = 1 };
 
-    static const QString WelcomeTutorialWasShownKey;      // "WelcomeTutorialWasShown"
-    static const QString SubscriptionStepWasShownKey;     // "SubscriptionStepWasShown"
-    static const QString UpgradeNotificationDateKey;      // "UpgradeNotificationDate"
-    static const QString LaunchCountKey;                  // "LaunchCount"
-    static const QString DontShowEasterEggsKey;           // "DontShowEasterEggs"
-    static const QString ShowDebugMenuKey;                // "ShowDebugMenu"
-    static const QString ExportPanelDidCloseNotification; // "DQExportPanelDidClose"
-    static const QString ScanStartedNotification;         // "com.orvane.dupliqa.scanStarted"
+    static const QString WelcomeTutorialWasShownKey;  // "WelcomeTutorialWasShown"
+    static const QString SubscriptionStepWasShownKey; // "SubscriptionStepWasShown"
+    static const QString UpgradeNotificationDateKey;  // "UpgradeNotificationDate"
+    static const QString LaunchCountKey;              // "LaunchCount"
+    static const QString DontShowEasterEggsKey;       // "DontShowEasterEggs"
+    static const QString ShowDebugMenuKey;            // "ShowDebugMenu"
 
     // How long a quit waits for a running scan to end while serving its main-thread requests, and
     // how much longer once the main thread has stopped serving them.

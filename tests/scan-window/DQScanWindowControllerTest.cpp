@@ -15,7 +15,6 @@
 #include "engine/services/BRAnalyticsParameterKey.h"
 #include "platform/DQLocalizedStrings.h"
 #include "platform/DQNotificationCenter.h"
-#include "platform/DQUserDefaults.h"
 #include "scan-window/DQDropView.h"
 #include "scan-window/DQMainWindow.h"
 #include "scan-window/DQScanWindowButtonCell.h"
@@ -94,7 +93,6 @@ class ScanWindowControllerTest : public ::testing::Test
 public:
     void SetUp() override
     {
-        DQUserDefaults::standard().removeObject(QStringLiteral("LaunchCount"));
         folderA = tree.mkdir(QStringLiteral("Photos"));
         folderB = tree.mkdir(QStringLiteral("Music"));
         makeController();
@@ -116,6 +114,7 @@ public:
         };
         services.scheduleCleanReminder = [this] { ++reminders; };
         services.trackView = [this](const QString &screen) { views.append(screen); };
+        services.applicationLaunchCount = [this] { return launchCount; };
         controller->setServices(services);
         controller->showWindow();
         dqtest::spinUntil([this] { return controller->window()->isActiveWindow(); }, 2000ms);
@@ -194,6 +193,7 @@ public:
     QStringList scansFinished;
     int reminders = 0;
     QStringList views;
+    quint64 launchCount = 0;
     std::unique_ptr<DQScanWindowController> controller;
 };
 
@@ -444,7 +444,7 @@ TEST_F(ScanWindowControllerTest, eachStateWithAScreenNameReportsItWhileTheWindow
 
 TEST_F(ScanWindowControllerTest, foundSizeEventsCountWholeMegabytesAndTheFirstScanOnce)
 {
-    DQUserDefaults::standard().setInteger(QStringLiteral("LaunchCount"), 1);
+    launchCount = 1;
     for (int scan = 0; scan < 2; ++scan) {
         drop({folderA});
         const auto *locator = startScriptedScan();
@@ -462,7 +462,6 @@ TEST_F(ScanWindowControllerTest, foundSizeEventsCountWholeMegabytesAndTheFirstSc
     EXPECT_EQ(items.value(BRAnalyticsEventValue).toLongLong(), 1);
     EXPECT_EQ(eventNames().count(QStringLiteral("First Scan | First Scan / Total Found Size")), 1);
     EXPECT_EQ(scansStarted, (QList<qint64>{1, 1}));
-    DQUserDefaults::standard().removeObject(QStringLiteral("LaunchCount"));
 }
 
 // --- real scans ------------------------------------------------------------------------------------------

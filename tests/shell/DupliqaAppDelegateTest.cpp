@@ -2,6 +2,7 @@
 
 #include "DQHandOverTestSupport.h"
 #include "DQWebTestSupport.h"
+#include "engine/DQDuplicatesLocator.h"
 #include "engine/services/BRABTester.h"
 #include "engine/services/BRAnalyticsParameterKey.h"
 #include "engine/services/BROrvaneCampaignManager.h"
@@ -273,6 +274,9 @@ TEST_F(DupliqaAppDelegateTest, aLaterLaunchShowsTheScanWindowRunsTheChecksAndCou
               }));
     EXPECT_EQ(defaults.integerForKey(DupliqaAppDelegate::LaunchCountKey), 4);
     EXPECT_EQ(delegate->applicationLaunchCount(), 4u);
+    // The scan window's first-scan event reads the same count.
+    ASSERT_TRUE(scanWindow().services().applicationLaunchCount);
+    EXPECT_EQ(scanWindow().services().applicationLaunchCount(), 4u);
     // The launch count reached the file.
     DQUserDefaults reread(defaults.filePath());
     EXPECT_EQ(reread.integerForKey(DupliqaAppDelegate::LaunchCountKey), 4);
@@ -366,7 +370,7 @@ TEST_F(DupliqaAppDelegateTest, theSignUpWindowOfAScanStartIsOnlyClosedWhenItEnds
     steps.clear();
 
     // From the second launch on, a user whose sign-up never ended is offered it once a scan starts.
-    DQNotificationCenter::defaultCenter().post(DupliqaAppDelegate::ScanStartedNotification);
+    DQNotificationCenter::defaultCenter().post(DQDuplicatesLocator::scanStartedNotification());
     ASSERT_TRUE(dqtest::spinUntil([&] { return delegate->tutorialController() != nullptr; }, 5s));
     EXPECT_TRUE(delegate->tutorialController()->runningInSeparateMode());
 
