@@ -27,7 +27,6 @@
 #include "scan-window/DQStatusTextView.h"
 #include "scan-window/DQViewAlpha.h"
 #include "scan-window/SWScanItemControl.h"
-#include "shell/DQNotificationController.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -156,13 +155,6 @@ QStringList scannableFolders(const QStringList &paths)
             folders.append(path);
     }
     return folders;
-}
-
-DQNotificationPoster &notificationPoster()
-{
-    if (DQNotificationPoster *registered = DQNotificationPoster::poster())
-        return *registered;
-    return DQNotificationController::sharedInstance();
 }
 
 } // namespace
@@ -699,14 +691,16 @@ void DQScanWindowController::finishWithFigures(const ScanFigures &figures)
     if (figures.groups >= 1) {
         showFoundTexts(figures.size);
         setWindowState(DQWindowStateDuplicatesFound);
-        notificationPoster().postScanCompleteNotificationWithSize(figures.size);
+        if (DQNotificationPoster *poster = notificationPoster())
+            poster->postScanCompleteNotificationWithSize(figures.size);
         m_scanControl->animateScanFinishState(SWScanItemControl::FinishDuplicatesFound);
         m_needToHideResultsButton = true;
     } else {
         showNothingFoundTexts();
         setWindowState(DQWindowStateNothingFound);
         m_scanControl->animateScanFinishState(SWScanItemControl::FinishNothingFound);
-        notificationPoster().postScanCompleteNotificationAndNothingFound();
+        if (DQNotificationPoster *poster = notificationPoster())
+            poster->postScanCompleteNotificationAndNothingFound();
         m_needToHideResultsButton = false;
     }
 
@@ -1095,6 +1089,13 @@ std::shared_ptr<DQDuplicatesController> DQScanWindowController::duplicatesContro
 std::shared_ptr<DQDuplicatesLocator> DQScanWindowController::duplicatesFinder() const
 {
     return m_scan ? m_scan->locator : nullptr;
+}
+
+DQNotificationPoster *DQScanWindowController::notificationPoster() const
+{
+    if (DQNotificationPoster *registered = DQNotificationPoster::poster())
+        return registered;
+    return m_services.notificationPoster ? m_services.notificationPoster() : nullptr;
 }
 
 // --- statistics events -----------------------------------------------------------------------------

@@ -21,6 +21,7 @@ class DQDropView;
 class DQDuplicatesController;
 class DQDuplicatesLocator;
 class DQMainWindow;
+class DQNotificationPoster;
 class DQScanScenario;
 class DQScanWindowButtonCell;
 class DQSearchField;
@@ -268,6 +269,9 @@ private:
     void pushStopButtonAway(bool away);
     void pushResultsButtonAway(bool away);
     void pushStartScanButtonAway(bool away);
+
+    // The registered poster, else the application's (see DQScanWindowServices); none in a bare window.
+    DQNotificationPoster *notificationPoster() const;
 
     static void trackEvent(const QString &category, const QString &action, const QString &label, qint64 value = 1);
 

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+class DQNotificationPoster;
+
 // What the scan window asks of the application around it, set by the application when it makes
 // the window (DQScanWindowController::setServices). Every hook may be left empty: the window then
 // does without it (no statistics record, no reminder, and the quit status counts as 0).
@@ -17,6 +19,9 @@ struct DQScanWindowServices
     // Statistics: the scan ended with this size in bytes and this many files in duplicate groups
     // (written into the last record). Not called after an error or a stop.
     std::function<void(quint64 size, qint64 foundFiles)> scanFinishedWithSize;
+    // Where the desktop notification of a finished scan goes when no poster has registered with the
+    // engine yet (DQNotificationPoster::poster() comes first). Empty: no notification then.
+    std::function<DQNotificationPoster *()> notificationPoster;
     // Replaces any earlier repeating clean-up reminder by one for the current schedule period.
     // Empty where the system offers no user notifications.
     std::function<void()> scheduleCleanReminder;

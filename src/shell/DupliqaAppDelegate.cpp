@@ -369,6 +369,8 @@ void DupliqaAppDelegate::createScanWindowControllerIfNeeded()
     // The statistics hooks stay empty until the statistics are part of the program.
     services.scheduleCleanReminder = m_environment.scheduleCleanReminder;
     services.applicationLaunchCount = [this] { return applicationLaunchCount(); };
+    // Made on first use, registering itself with the engine from then on.
+    services.notificationPoster = []() -> DQNotificationPoster * { return &DQNotificationController::sharedInstance(); };
     services.terminationStatus = [this] { return m_terminationStatus; };
     services.setTerminationStatus = [this](int status) { setTerminationStatus(status); };
     services.shouldShowCyberMonPromos = [this] { return shouldShowCyberMonPromos(); };
