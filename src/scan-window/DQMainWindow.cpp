@@ -74,11 +74,6 @@ bool platformShapesWindows()
     return platform == QLatin1String("xcb") || platform == QLatin1String("offscreen");
 }
 
-bool isResultsState(int state)
-{
-    return state >= 7 && state <= 10;
-}
-
 // A stored position is used only while the middle of its title bar lies on a screen, so a window
 // remembered on a monitor that has gone does not open out of reach.
 bool titleBarIsOnAScreen(const QRect &frame)
@@ -586,8 +581,7 @@ bool DQMainWindow::windowShouldClose()
 {
     if (!m_owner)
         return true;
-    const int state = m_owner->windowState();
-    if ((state == 1 || state == 2) && m_owner->terminationStatus() == 0) {
+    if (isScanningWindowState(m_owner->windowState()) && m_owner->terminationStatus() == DQTerminationStatusNone) {
         beginQuitDuringScanSheet();
         return false;
     }
@@ -637,12 +631,12 @@ void DQMainWindow::sheetDidEnd(int returnCode)
     if (!m_owner)
         return;
     if (returnCode == kAlternateReturn) {
-        m_owner->setTerminationStatus(2);
+        m_owner->setTerminationStatus(DQTerminationStatusQuit);
         // Asked again, the window now answers YES; the application ends with its last window.
         close();
         return;
     }
-    m_owner->setTerminationStatus(0);
+    m_owner->setTerminationStatus(DQTerminationStatusNone);
 }
 
 bool DQMainWindow::beginSheet(QDialog *sheet, std::function<void(int)> completion)
@@ -792,7 +786,7 @@ void DQMainWindow::windowDidMove()
 void DQMainWindow::windowDidEndLiveResize()
 {
     storeCenterPosition();
-    if (!m_owner || !isResultsState(m_owner->windowState()))
+    if (!m_owner || !isResultsWindowState(m_owner->windowState()))
         return;
     const QString bounds = DQRectString::toString(QRectF(0, 0, width(), height()));
     if (bounds != DQRectString::toString(QRectF(QPointF(0, 0), QSizeF(m_initialSize))))

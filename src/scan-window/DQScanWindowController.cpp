@@ -439,11 +439,11 @@ void DQScanWindowController::showWindow(QObject *sender)
         m_window->makeKeyAndOrderFront();
 }
 
-void DQScanWindowController::setWindowState(int windowState)
+void DQScanWindowController::setWindowState(DQWindowState windowState)
 {
     m_windowState = windowState;
     // Folders dropped on the application's icon are taken except while a scan runs.
-    m_acceptIconDrop = windowState != DQWindowStateScanStarted && windowState != DQWindowStateScanningWithFound;
+    m_acceptIconDrop = !isScanningWindowState(windowState);
     if (m_window && m_window->isActiveWindow())
         sendWindowStateAnalytics();
     Q_EMIT windowStateChanged(windowState);
@@ -452,7 +452,7 @@ void DQScanWindowController::setWindowState(int windowState)
 void DQScanWindowController::sendWindowStateAnalytics()
 {
     // The screens the states show; the others (1, 5, 6, 9) name none.
-    static const QHash<int, QString> screens{
+    static const QHash<DQWindowState, QString> screens{
         {DQWindowStateDropZone, QStringLiteral("Add Items")},
         {DQWindowStateScanningWithFound, QStringLiteral("Scan Progress")},
         {DQWindowStateDuplicatesFound, QStringLiteral("Scan Complete")},
@@ -491,12 +491,12 @@ void DQScanWindowController::makeSearchFieldKey()
         m_window->makeSearchKey();
 }
 
-int DQScanWindowController::terminationStatus() const
+DQTerminationStatus DQScanWindowController::terminationStatus() const
 {
-    return m_services.terminationStatus ? m_services.terminationStatus() : 0;
+    return m_services.terminationStatus ? m_services.terminationStatus() : DQTerminationStatusNone;
 }
 
-void DQScanWindowController::setTerminationStatus(int status)
+void DQScanWindowController::setTerminationStatus(DQTerminationStatus status)
 {
     if (m_services.setTerminationStatus)
         m_services.setTerminationStatus(status);

@@ -66,7 +66,7 @@ public:
     // The phrase timer's period.
     static constexpr int kPhraseTickMilliseconds = 10000;
 
-    // Builds the main window (window state 0, icon drops taken, no folder sheet open).
+    // Builds the main window (in the drop zone state, icon drops taken, no folder sheet open).
     explicit DQScanWindowController(QObject *parent = nullptr);
     ~DQScanWindowController() override;
 
@@ -81,9 +81,9 @@ public:
     // Shows the main window and makes it key.
     void showWindow(QObject *sender = nullptr);
     DQMainWindow *window() const { return m_window; }
-    int windowState() const override { return m_windowState; }
+    DQWindowState windowState() const override { return m_windowState; }
     // The collector (later) and the removal set 7 to 10 as they go.
-    void setWindowState(int windowState);
+    void setWindowState(DQWindowState windowState);
     // True while the folder sheet of addScanPath() is open.
     bool openPanelIsShown() const { return m_openPanelIsShown; }
     // Folders dropped on the application's icon are taken: exactly in window state 0.
@@ -181,8 +181,8 @@ public:
     bool phraseTimerRunning() const;
 
     // --- the main window ----------------------------------------------------------------------
-    int terminationStatus() const override;
-    void setTerminationStatus(int status) override;
+    DQTerminationStatus terminationStatus() const override;
+    void setTerminationStatus(DQTerminationStatus status) override;
     bool shouldShowCyberMonPromos() override;
     // Slides back from the results (the window calls it once it has left full screen).
     void moveViewsBackToScan() override;
@@ -217,7 +217,7 @@ public:
 
 Q_SIGNALS:
     // After every change of the window state.
-    void windowStateChanged(int windowState);
+    void windowStateChanged(DQWindowState windowState);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -313,7 +313,7 @@ private:
     bool m_openPanelIsShown = false;
     bool m_needsRescan = false;
     bool m_halloweenPeriod = false;
-    int m_windowState = DQWindowStateDropZone;
+    DQWindowState m_windowState = DQWindowStateDropZone;
     QStringList m_droppedItemsArray;
     QStringList m_rescanItemsArray;
     QString m_chartFolderNames;

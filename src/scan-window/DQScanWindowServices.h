@@ -1,5 +1,7 @@
 #pragma once
 
+#include "scan-window/DQTerminationStatus.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -31,10 +33,10 @@ struct DQScanWindowServices
     // their "First Scan" event in the first run. Empty: never the first run.
     std::function<quint64()> applicationLaunchCount;
 
-    // The application delegate's quit status (0 none, 1 continue scanning chosen, 2 quit chosen),
-    // which the main window's quit-during-scan sheet reads and records.
-    std::function<int()> terminationStatus;
-    std::function<void(int status)> setTerminationStatus;
+    // The application delegate's quit status, which the main window's quit-during-scan sheet reads
+    // and records.
+    std::function<DQTerminationStatus()> terminationStatus;
+    std::function<void(DQTerminationStatus status)> setTerminationStatus;
     // Whether the title bar shows the seasonal banner.
     std::function<bool()> shouldShowCyberMonPromos;
 };

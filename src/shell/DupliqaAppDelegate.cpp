@@ -73,11 +73,6 @@ constexpr double kRemindersFrameworkVersion = 1138;
 constexpr int kAlternateReturn = 0;
 constexpr int kDefaultReturn = 1;
 
-bool isScanning(int windowState)
-{
-    return windowState == 1 || windowState == 2;
-}
-
 bool isDirectoryNotFollowingLinks(const QString &path)
 {
     struct stat info
@@ -370,9 +365,11 @@ void DupliqaAppDelegate::createScanWindowControllerIfNeeded()
     services.scheduleCleanReminder = m_environment.scheduleCleanReminder;
     services.applicationLaunchCount = [this] { return applicationLaunchCount(); };
     // Made on first use, registering itself with the engine from then on.
-    services.notificationPoster = []() -> DQNotificationPoster * { return &DQNotificationController::sharedInstance(); };
+    services.notificationPoster = []() -> DQNotificationPoster * {
+        return &DQNotificationController::sharedInstance();
+    };
     services.terminationStatus = [this] { return m_terminationStatus; };
-    services.setTerminationStatus = [this](int status) { setTerminationStatus(status); };
+    services.setTerminationStatus = [this](DQTerminationStatus status) { setTerminationStatus(status); };
     services.shouldShowCyberMonPromos = [this] { return shouldShowCyberMonPromos(); };
     m_scanWindowController->setServices(std::move(services));
 }
@@ -461,7 +458,7 @@ void DupliqaAppDelegate::checkAndAddFoldersForScan(const QStringList &paths)
         DQLog::format(QStringLiteral("Nothing to scan in %@"), paths);
         return;
     }
-    if (!m_scanWindowController || m_scanWindowController->windowState() != 0 ||
+    if (!m_scanWindowController || m_scanWindowController->windowState() != DQWindowStateDropZone ||
         m_scanWindowController->openPanelIsShown() || !m_scanWindowController->scanControl())
         return;
     m_scanWindowController->scanControl()->addFoldersForScan(folders, false);
@@ -531,9 +528,8 @@ void DupliqaAppDelegate::terminateWithoutQuestions()
 
 DupliqaAppDelegate::TerminateReply DupliqaAppDelegate::applicationShouldTerminate()
 {
-    const int state = m_scanWindowController ? m_scanWindowController->windowState() : 0;
-    if (isScanning(state) && m_terminationStatus == DQTerminationStatusNone) {
-        beginQuitQuestion([this](int status) {
+    if (isScanning() && m_terminationStatus == DQTerminationStatusNone) {
+        beginQuitQuestion([this](DQTerminationStatus status) {
             m_terminationStatus = status;
             // Asked again once the sheet has gone: status 1 cancels (and resets), 2 quits.
             DQMainThread::runAfter(this, 0, [this] { terminate(this); });
@@ -548,7 +544,7 @@ DupliqaAppDelegate::TerminateReply DupliqaAppDelegate::applicationShouldTerminat
     return TerminateNow;
 }
 
-bool DupliqaAppDelegate::beginQuitQuestion(const std::function<void(int status)> &done)
+bool DupliqaAppDelegate::beginQuitQuestion(const std::function<void(DQTerminationStatus status)> &done)
 {
     DQMainWindow *window = m_scanWindowController ? m_scanWindowController->window() : nullptr;
     if (!window || window->attachedSheet())
@@ -561,14 +557,13 @@ bool DupliqaAppDelegate::beginQuitQuestion(const std::function<void(int status)>
 
 bool DupliqaAppDelegate::commitData(const std::function<bool()> &allowsInteraction)
 {
-    const int state = m_scanWindowController ? m_scanWindowController->windowState() : 0;
-    if (isScanning(state) && m_terminationStatus == DQTerminationStatusNone) {
-        int answer = DQTerminationStatusQuit;
+    if (isScanning() && m_terminationStatus == DQTerminationStatusNone) {
+        DQTerminationStatus answer = DQTerminationStatusQuit;
         if (allowsInteraction && allowsInteraction()) {
             // The session manager waits for our answer: ask on the scan window and wait for it here.
             QEventLoop loop;
             bool answered = false;
-            const bool asked = beginQuitQuestion([&](int status) {
+            const bool asked = beginQuitQuestion([&](DQTerminationStatus status) {
                 answer = status;
                 answered = true;
                 loop.quit();
@@ -598,6 +593,11 @@ void DupliqaAppDelegate::performTermination(bool interactive)
         DQLog::write(QStringLiteral("The scan did not end in time; quitting while it winds down."));
     applicationWillTerminate(interactive);
     m_environment.exitApplication(0);
+}
+
+bool DupliqaAppDelegate::isScanning() const
+{
+    return m_scanWindowController && isScanningWindowState(m_scanWindowController->windowState());
 }
 
 bool DupliqaAppDelegate::waitForScanToEnd(int milliseconds)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/DQTerminationStatus.h"
+#include "scan-window/DQTerminationStatus.h"
 
 #include <QDBusConnection>
 #include <QDateTime>
@@ -143,7 +143,7 @@ public:
     bool terminate(QObject *sender);
     // A quit nobody can be asked about (a termination signal): quits at once, without the offer.
     void terminateWithoutQuestions();
-    // The decision itself; while a scan runs (state 1 or 2) with no choice made, begins the question
+    // The decision itself; while a scan runs with no choice made, begins the question
     // on the scan window and cancels.
     TerminateReply applicationShouldTerminate();
     static bool applicationShouldTerminateAfterLastWindowClosed() { return true; }
@@ -153,9 +153,8 @@ public:
     // The last steps: exclusion rules, the install offer (only when `interactive`), the log line.
     void applicationWillTerminate(bool interactive);
 
-    // The DQTerminationStatus.
-    int terminationStatus() const { return m_terminationStatus; }
-    void setTerminationStatus(int status) { m_terminationStatus = status; }
+    DQTerminationStatus terminationStatus() const { return m_terminationStatus; }
+    void setTerminationStatus(DQTerminationStatus status) { m_terminationStatus = status; }
     bool isTerminating() const { return m_terminating; }
 
     // --- seasonal answers ---------------------------------------------------------------------------
@@ -188,11 +187,13 @@ private:
     void addDebugMenu();
     void sendLaunchAnalytics(qint64 launchCount);
     void trackEvent(const QString &category, const QString &action, const QString &label, qint64 value = 1);
-    // Begins the quit question on the scan window; `done` gets the chosen status (1 or 2). False
+    // Begins the quit question on the scan window; `done` gets the chosen status (continue or quit). False
     // when it could not be shown (no scan window, or another sheet is up there).
-    bool beginQuitQuestion(const std::function<void(int status)> &done);
+    bool beginQuitQuestion(const std::function<void(DQTerminationStatus status)> &done);
     void performTermination(bool interactive);
     bool waitForScanToEnd(int milliseconds);
+    // The scan window is in a scanning state.
+    bool isScanning() const;
     void aboutToQuit();
     DQUserDefaults &defaults() const;
     DQPreferences &preferences() const;
@@ -207,7 +208,7 @@ private:
     std::unique_ptr<DQServiceProvider> m_servicesProvider;
     bool m_exportPanelIsOpened = false;
     bool m_shouldShowCyberMonPromos = false;
-    int m_terminationStatus = DQTerminationStatusNone;
+    DQTerminationStatus m_terminationStatus = DQTerminationStatusNone;
     bool m_terminating = false;
     bool m_willTerminateDone = false;
 };

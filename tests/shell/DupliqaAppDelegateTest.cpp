@@ -404,8 +404,8 @@ TEST_F(DupliqaAppDelegateTest, theQuitQuestionIsAskedOnlyWhileAScanRunsAndNothin
             const Outcome expected = (state == 1 || state == 2) && status == 0 ? Ask : status == 1 ? Cancel : Quit;
             events.clear();
             startWithScanWindow();
-            scanWindow().setWindowState(state);
-            delegate->setTerminationStatus(status);
+            scanWindow().setWindowState(DQWindowState(state));
+            delegate->setTerminationStatus(DQTerminationStatus(status));
 
             const DupliqaAppDelegate::TerminateReply reply = delegate->applicationShouldTerminate();
 
@@ -424,7 +424,7 @@ TEST_F(DupliqaAppDelegateTest, theQuitQuestionIsAskedOnlyWhileAScanRunsAndNothin
 TEST_F(DupliqaAppDelegateTest, continuingTheScanCancelsTheQuitAndTheNextQuitAsksAgain)
 {
     startWithScanWindow();
-    scanWindow().setWindowState(2);
+    scanWindow().setWindowState(DQWindowStateScanningWithFound);
 
     EXPECT_FALSE(delegate->terminate(nullptr));
     answerSheet("ContinueScanButton");
@@ -440,7 +440,7 @@ TEST_F(DupliqaAppDelegateTest, continuingTheScanCancelsTheQuitAndTheNextQuitAsks
 TEST_F(DupliqaAppDelegateTest, choosingToQuitEndsTheProgramAfterTheLastSteps)
 {
     startWithScanWindow();
-    scanWindow().setWindowState(1);
+    scanWindow().setWindowState(DQWindowStateScanStarted);
     steps.clear();
 
     EXPECT_FALSE(delegate->terminate(nullptr));
@@ -465,7 +465,7 @@ TEST_F(DupliqaAppDelegateTest, quittingDuringARealScanLetsItsWorkerEndBeforeTear
     startWithScanWindow();
     scanWindow().scanControl()->addFoldersForScan({tree.filePath(QStringLiteral("scan"))}, true);
     // The window's own question chose to quit (or the scan is already over): no question here.
-    delegate->setTerminationStatus(2);
+    delegate->setTerminationStatus(DQTerminationStatusQuit);
 
     EXPECT_TRUE(delegate->terminate(nullptr));
     EXPECT_EQ(exits(), 1);
@@ -490,7 +490,7 @@ TEST_F(DupliqaAppDelegateTest, theInstallOfferRunsOnAnAskedQuitUnlessSuppressed)
 TEST_F(DupliqaAppDelegateTest, aTerminationSignalQuitsAtOnceWithoutQuestionsOrOffer)
 {
     startWithScanWindow();
-    scanWindow().setWindowState(1);
+    scanWindow().setWindowState(DQWindowStateScanStarted);
     steps.clear();
 
     delegate->terminateWithoutQuestions();
@@ -505,18 +505,19 @@ TEST_F(DupliqaAppDelegateTest, theSessionEndAsksWhileScanningAndCanBeCancelled)
     struct Case
     {
         const char *name;
-        int state;
+        DQWindowState state;
         bool interaction;
         const char *answer; // button clicked in the question, or null
         bool goesOn;
-        int statusAfter;
+        DQTerminationStatus statusAfter;
         int interactionRequests;
     };
     const Case cases[] = {
-        {"idle", 0, true, nullptr, true, 0, 0},
-        {"scanning, no interaction", 1, false, nullptr, true, 2, 1},
-        {"scanning, continue", 2, true, "ContinueScanButton", false, 0, 1},
-        {"scanning, quit", 2, true, "QuitDupliqaButton", true, 2, 1},
+        {"idle", DQWindowStateDropZone, true, nullptr, true, DQTerminationStatusNone, 0},
+        {"scanning, no interaction", DQWindowStateScanStarted, false, nullptr, true, DQTerminationStatusQuit, 1},
+        {"scanning, continue", DQWindowStateScanningWithFound, true, "ContinueScanButton", false,
+         DQTerminationStatusNone, 1},
+        {"scanning, quit", DQWindowStateScanningWithFound, true, "QuitDupliqaButton", true, DQTerminationStatusQuit, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -587,22 +588,22 @@ TEST_F(DupliqaAppDelegateTest, foldersArrivingOutsideTheDropZoneAreDropped)
     startWithScanWindow();
 
     // While a scan runs icon drops are not taken at all.
-    scanWindow().setWindowState(1);
+    scanWindow().setWindowState(DQWindowStateScanStarted);
     events.clear();
     delegate->openFiles({photos});
     EXPECT_TRUE(events.isEmpty());
 
     // The state that counts is the one when the folders arrive, 0.7 s after the drop.
-    scanWindow().setWindowState(0);
+    scanWindow().setWindowState(DQWindowStateDropZone);
     delegate->openFiles({photos});
     EXPECT_EQ(events.size(), 1);
-    scanWindow().setWindowState(7);
+    scanWindow().setWindowState(DQWindowStateResultsShown);
     dqtest::spinFor(DupliqaAppDelegate::IconDropDelayMilliseconds * 2ms);
     EXPECT_TRUE(scanWindow().droppedItemsArray().isEmpty());
 
     // The results, or any state but the drop zone: nothing joins.
     for (const int state : {1, 3, 7, 10}) {
-        scanWindow().setWindowState(state);
+        scanWindow().setWindowState(DQWindowState(state));
         delegate->checkAndAddFoldersForScan({photos});
         EXPECT_TRUE(scanWindow().droppedItemsArray().isEmpty()) << state;
     }
