@@ -29,7 +29,7 @@ constexpr int kStatusHeight = 42;
 constexpr int kStatusMargin = 36;
 constexpr int kButtonMargin = 26;
 constexpr int kPlusButtonWidth = 72;
-constexpr int kShownTitleBarHeight = 55;
+constexpr int kShownTitleBarHeight = int(DQMainWindow::kShownTitleBarHeight);
 
 const char *const kAwayProperty = "dqPushedAway";
 const char *const kMoveAnimationName = "dqButtonMove";
