@@ -4,6 +4,8 @@
 #include "engine/DQDuplicatesLocator.h"
 #include "engine/DQMetaGroup.h"
 
+#include <utility>
+
 DQScanSession::DQScanSession() : m_locator(DQDuplicatesLocator::create()) {}
 
 DQScanSession::~DQScanSession() = default;
@@ -13,9 +15,10 @@ std::shared_ptr<DQDuplicatesController> DQScanSession::duplicatesController() co
     return m_locator->duplicatesController();
 }
 
-bool DQScanSession::scanPaths(const QStringList &paths)
+bool DQScanSession::scanPaths(const QStringList &paths, std::function<void()> workerEnded)
 {
-    return m_locator->scanPaths(paths);
+    m_workerRunning = m_locator->scanPaths(paths, std::move(workerEnded));
+    return m_workerRunning;
 }
 
 void DQScanSession::stopScan()

@@ -23,12 +23,9 @@
 #include "scan-window/SWScanItemControl.h"
 
 #include <QAbstractButton>
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEvent>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QThread>
 
 #include <cmath>
 #include <optional>
@@ -257,6 +254,10 @@ void DQScanWindowController::startScan(QObject *sender)
 {
     Q_UNUSED(sender);
     const bool fromKey = std::exchange(m_startingFromKey, false);
+    if (m_quitting) {
+        DQLog::write(QStringLiteral("No new scan while quitting"));
+        return;
+    }
     trackEvent(QStringLiteral("Dropzone"), QStringLiteral("Start Scan"),
                fromKey ? QStringLiteral("Enter") : QStringLiteral("Scan"));
     trackEvent(QStringLiteral("Scan"), QStringLiteral("Scan Started"), QString());
@@ -281,7 +282,11 @@ void DQScanWindowController::startScanNow()
     m_needToUpdateResultsButton = false;
     m_somePathInIgnoreList = false;
     m_somePathInSystemList = false;
-    if (!m_scan->scanPaths(m_droppedItemsArray)) {
+    const auto workerEnded = [self = QPointer<DQScanWindowController>(this), session = std::weak_ptr(m_scan)] {
+        if (const Session ended = session.lock(); ended && self)
+            self->workerEnded(ended);
+    };
+    if (!m_scan->scanPaths(m_droppedItemsArray, workerEnded)) {
         newScan(this);
         return;
     }
@@ -530,23 +535,20 @@ void DQScanWindowController::rescan(QObject *sender)
     }
 }
 
-bool DQScanWindowController::stopAndWaitForScanToEnd(int milliseconds)
+bool DQScanWindowController::stopScanToQuit()
 {
+    m_quitting = true;
     m_phrases->stop();
-    if (!m_scan)
-        return true;
-    m_scan->stopScan();
-    const std::weak_ptr<DQDuplicatesLocator> locator = m_scan->locator();
-    // Only our session holds the locator once its worker has let go of it. Until then the worker
-    // may be waiting for the main thread, so the main queue is served meanwhile.
-    const auto workerDone = [&locator] { return locator.use_count() <= 1; };
-    const QDeadlineTimer deadline(milliseconds);
-    while (!workerDone() && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
-        if (!workerDone())
-            QThread::msleep(2);
-    }
-    return workerDone();
+    if (m_scan)
+        m_scan->stopScan();
+    return scanWorkerRunning();
+}
+
+void DQScanWindowController::workerEnded(const Session &session)
+{
+    session->workerEnded();
+    if (session == m_scan)
+        Q_EMIT scanWorkerEnded();
 }
 
 // --- results hand-over and the results' commands -----------------------------------------------------

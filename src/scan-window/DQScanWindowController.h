@@ -120,10 +120,12 @@ public:
     bool validateShowCollectorItem() const { return m_state->validateShowCollectorItem(m_collectorNotEmpty); }
     bool validatePutAllBackItem() const { return m_state->validatePutAllBackItem(); }
 
-    // Quitting: stops the running scan and serves the main queue (which the worker may be waiting
-    // on) until the worker has let go of its locator, for at most `milliseconds`. True when no
-    // worker is left.
-    bool stopAndWaitForScanToEnd(int milliseconds);
+    // Quitting: stops the phrases and the running scan, and no scan starts from now on. True while
+    // the scan's worker still holds its locator; scanWorkerEnded() follows from the main queue once
+    // it has let go. Nothing here waits for the worker.
+    bool stopScanToQuit();
+    // The current scan's worker has not yet reported that it let go of its locator.
+    bool scanWorkerRunning() const { return m_scan && m_scan->workerRunning(); }
 
     // --- the scan flow ----------------------------------------------------------------------
     // The start button, or the round control's immediate start.
@@ -196,6 +198,8 @@ public:
 Q_SIGNALS:
     // After every change of the window state.
     void windowStateChanged(DQWindowState windowState);
+    // The current scan's worker has let go of its locator (main thread, from the main queue).
+    void scanWorkerEnded();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -215,6 +219,7 @@ private:
     void finishWithFigures(const DQScanSession::Figures &figures);
     void errorOccuredWhileScanning(const Session &session);
     void droppedFilesAreRefused(const Session &session, bool system);
+    void workerEnded(const Session &session);
     // Whether a report belongs to the scan the window follows now, which has not failed.
     bool acceptsScanReport(const Session &session) const;
     DQScanSession::Figures currentFigures() const;
@@ -251,6 +256,8 @@ private:
     bool m_openPanelIsShown = false;
     bool m_needsRescan = false;
     bool m_halloweenPeriod = false;
+    // Set by stopScanToQuit(): starts are refused, so the worker a quit waits for stays the current one.
+    bool m_quitting = false;
     QStringList m_droppedItemsArray;
     QStringList m_rescanItemsArray;
     QString m_chartFolderNames;

@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
+#include <QSignalSpy>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -100,7 +101,8 @@ public:
 
     void TearDown() override
     {
-        EXPECT_TRUE(controller->stopAndWaitForScanToEnd(10000));
+        controller->stopScanToQuit();
+        EXPECT_TRUE(dqtest::spinUntil([this] { return !controller->scanWorkerRunning(); }, 10s));
         controller.reset();
     }
 
@@ -616,17 +618,29 @@ TEST_F(ScanWindowControllerTest, rescanStartsTheLastFoldersAgainOnceTheControlHa
     EXPECT_FALSE(controller->needsRescan());
 }
 
-TEST_F(ScanWindowControllerTest, quittingDuringAScanStopsItAndWaitsForItsWorker)
+TEST_F(ScanWindowControllerTest, quittingDuringAScanStopsItAndHearsFromTheQueueWhenItsWorkerHasLetGo)
 {
     for (int i = 0; i < 40; ++i)
         tree.write(QStringLiteral("Photos/%1/a.bin").arg(i), QByteArray(60000 + i, char('a' + i % 20)));
     drop({folderA});
     controller->startScanButton()->click();
     std::weak_ptr<DQDuplicatesLocator> locator = controller->duplicatesFinder();
-    EXPECT_TRUE(controller->stopAndWaitForScanToEnd(10000));
+    QSignalSpy ended(controller.get(), &DQScanWindowController::scanWorkerEnded);
+
+    EXPECT_TRUE(controller->stopScanToQuit()) << "the worker is still on its way out";
+    EXPECT_EQ(ended.size(), 0) << "the report comes from the main queue, never inside the call";
+    EXPECT_FALSE(controller->phraseTimerRunning());
+    ASSERT_TRUE(dqtest::spinUntil([&] { return ended.size() == 1; }, 10s));
+    EXPECT_FALSE(controller->scanWorkerRunning());
     EXPECT_EQ(locator.use_count(), 1) << "only the window holds the locator";
+    EXPECT_FALSE(controller->stopScanToQuit()) << "nothing left to wait for";
+
+    // Once quitting, no scan starts: the worker a quit waited for stays the last one.
+    controller->startScan(nullptr);
+    EXPECT_EQ(controller->duplicatesFinder(), locator.lock());
     dqtest::spinFor(200ms);
     EXPECT_TRUE(scansFinished.isEmpty());
+    EXPECT_EQ(ended.size(), 1);
     controller.reset();
     EXPECT_TRUE(locator.expired());
     makeController();

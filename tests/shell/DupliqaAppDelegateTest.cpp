@@ -3,6 +3,7 @@
 #include "DQHandOverTestSupport.h"
 #include "DQWebTestSupport.h"
 #include "engine/DQDuplicatesLocator.h"
+#include "engine/DQScanLock.h"
 #include "engine/services/BRABTester.h"
 #include "engine/services/BRAnalyticsParameterKey.h"
 #include "engine/services/BROrvaneCampaignManager.h"
@@ -15,10 +16,12 @@
 #include "platform/DQUserAccount.h"
 #include "platform/DQUserDefaults.h"
 #include "scan-window/DQMainWindow.h"
+#include "scan-window/DQScanWindowButtonCell.h"
 #include "scan-window/DQScanWindowController.h"
 #include "scan-window/SWScanItemControl.h"
 #include "shell/DQEmailSubscriber.h"
 #include "shell/DQInstallController.h"
+#include "shell/DQQuitSequence.h"
 #include "shell/DQServiceProvider.h"
 #include "shell/DQTutorialWindow.h"
 #include "shell/DQTutorialWindowController.h"
@@ -136,7 +139,7 @@ protected:
             quittingAtExit = DQMainThread::isQuitting();
             terminatedLoggedAtExit = logged.contains(QStringLiteral("Dupliqa terminated."));
             workerGoneAtExit = !delegate || !delegate->scanWindowController() ||
-                               delegate->scanWindowController()->stopAndWaitForScanToEnd(0);
+                               !delegate->scanWindowController()->scanWorkerRunning();
         };
         return env;
     }
@@ -458,19 +461,48 @@ TEST_F(DupliqaAppDelegateTest, choosingToQuitEndsTheProgramAfterTheLastSteps)
     EXPECT_EQ(exits(), 1);
 }
 
-TEST_F(DupliqaAppDelegateTest, quittingDuringARealScanLetsItsWorkerEndBeforeTearingDown)
+TEST_F(DupliqaAppDelegateTest, aQuitDuringARealScanFinishesItsStepsInOrderOnceTheWorkerHasLetGo)
 {
     for (int i = 0; i < 400; ++i)
         tree.write(QStringLiteral("scan/%1/file.bin").arg(i % 20) + QString::number(i), QByteArray(32 * 1024, 'x'));
     startWithScanWindow();
+    // Holding the scan lock keeps the worker from ending (it waits for the lock before its first
+    // step), so the quit is sure to find it running.
+    std::unique_lock<std::mutex> otherScan = DQScanLock::acquire();
     scanWindow().scanControl()->addFoldersForScan({tree.filePath(QStringLiteral("scan"))}, true);
     // The window's own question chose to quit (or the scan is already over): no question here.
     delegate->setTerminationStatus(DQTerminationStatusQuit);
+    steps.clear();
 
     EXPECT_TRUE(delegate->terminate(nullptr));
-    EXPECT_EQ(exits(), 1);
+    // The quit goes on from the event loop. Requests that arrive meanwhile, from a timer or a
+    // delayed call, find it under way and start nothing.
+    int lateRequests = 0;
+    DQMainThread::runAfter(delegate.get(), 0, [&] {
+        ++lateRequests;
+        EXPECT_TRUE(delegate->terminate(nullptr));
+    });
+    DQMainThread::runAfter(delegate.get(), 20, [&] {
+        ++lateRequests;
+        delegate->terminateWithoutQuestions();
+    });
+    ASSERT_TRUE(dqtest::spinUntil([&] { return lateRequests == 2; }, 5s));
+    dqtest::spinFor(50ms);
+    EXPECT_TRUE(steps.isEmpty());
+    EXPECT_FALSE(DQMainThread::isQuitting()) << "the worker's requests are still served";
+    ASSERT_NE(delegate->quitSequence(), nullptr);
+    EXPECT_EQ(delegate->quitSequence()->phase(), DQQuitSequence::Phase::ServingWorker);
+
+    otherScan.unlock();
+    ASSERT_TRUE(dqtest::spinUntil([&] { return exits() == 1; }, 10s));
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("exclusion rules saved"), QStringLiteral("install offer"),
+                                  QStringLiteral("exit 0")}));
     EXPECT_TRUE(workerGoneAtExit);
     EXPECT_TRUE(quittingAtExit);
+    EXPECT_TRUE(terminatedLoggedAtExit);
+    EXPECT_FALSE(logged.contains(QStringLiteral("The scan did not end in time; quitting while it winds down.")));
+    dqtest::spinFor(50ms);
+    EXPECT_EQ(exits(), 1);
 }
 
 TEST_F(DupliqaAppDelegateTest, theInstallOfferRunsOnAnAskedQuitUnlessSuppressed)
@@ -500,47 +532,84 @@ TEST_F(DupliqaAppDelegateTest, aTerminationSignalQuitsAtOnceWithoutQuestionsOrOf
     EXPECT_TRUE(terminatedLoggedAtExit);
 }
 
-TEST_F(DupliqaAppDelegateTest, theSessionEndAsksWhileScanningAndCanBeCancelled)
+TEST_F(DupliqaAppDelegateTest, theSessionEndAsksWhileScanningAndLetsTheAnswerDecideAfterwards)
 {
+    const QString saved = QStringLiteral("exclusion rules saved");
+    const QStringList quitSteps{saved, QStringLiteral("install offer"), QStringLiteral("exit 0")};
     struct Case
     {
         const char *name;
         DQWindowState state;
         bool interaction;
-        const char *answer; // button clicked in the question, or null
+        bool otherSheetUp;
         bool goesOn;
+        const char *answer; // the button clicked in the question that opened, or null for none
         DQTerminationStatus statusAfter;
+        QStringList stepsAfter;
         int interactionRequests;
     };
     const Case cases[] = {
-        {"idle", DQWindowStateDropZone, true, nullptr, true, DQTerminationStatusNone, 0},
-        {"scanning, no interaction", DQWindowStateScanStarted, false, nullptr, true, DQTerminationStatusQuit, 1},
-        {"scanning, continue", DQWindowStateScanningWithFound, true, "ContinueScanButton", false,
-         DQTerminationStatusNone, 1},
-        {"scanning, quit", DQWindowStateScanningWithFound, true, "QuitDupliqaButton", true, DQTerminationStatusQuit, 1},
+        {"idle", DQWindowStateDropZone, true, false, true, nullptr, DQTerminationStatusNone, {saved}, 0},
+        {"scanning, no interaction",
+         DQWindowStateScanStarted,
+         false,
+         false,
+         true,
+         nullptr,
+         DQTerminationStatusQuit,
+         {saved},
+         1},
+        {"scanning, another sheet up",
+         DQWindowStateScanStarted,
+         true,
+         true,
+         true,
+         nullptr,
+         DQTerminationStatusQuit,
+         {saved},
+         1},
+        {"scanning, continue",
+         DQWindowStateScanningWithFound,
+         true,
+         false,
+         false,
+         "ContinueScanButton",
+         DQTerminationStatusNone,
+         {},
+         1},
+        {"scanning, quit", DQWindowStateScanningWithFound, true, false, false, "QuitDupliqaButton",
+         DQTerminationStatusQuit, quitSteps, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         startWithScanWindow();
         scanWindow().setWindowState(c.state);
+        if (c.otherSheetUp) {
+            scanWindow().addScanPath(scanWindow().plusButton());
+            ASSERT_NE(sheet(), nullptr);
+        }
         steps.clear();
         int requests = 0;
-        if (c.answer) {
-            // The question waits inside commitData; answer it from the event loop it runs.
-            DQMainThread::runAfter(delegate.get(), 0, [this, answer = c.answer] { answerSheet(answer); });
-        }
         const bool goesOn = delegate->commitData([&] {
             ++requests;
             return c.interaction;
         });
+        // Answered at once: the question, when there is one, is still open.
         EXPECT_EQ(goesOn, c.goesOn);
-        EXPECT_EQ(delegate->terminationStatus(), c.statusAfter);
         EXPECT_EQ(requests, c.interactionRequests);
-        EXPECT_EQ(steps.contains(QStringLiteral("exclusion rules saved")), c.goesOn);
+        const bool asked = sheet() && sheet()->objectName() == QStringLiteral("QuitingDupliqaQuestion");
+        EXPECT_EQ(asked, c.answer != nullptr);
+        if (c.answer && asked) {
+            answerSheet(c.answer);
+            ASSERT_TRUE(dqtest::spinUntil([&] { return !sheet(); }, 5s));
+            dqtest::spinFor(50ms);
+        }
+        EXPECT_EQ(delegate->terminationStatus(), c.statusAfter);
+        EXPECT_EQ(steps, c.stepsAfter);
         if (c.goesOn) {
             // The quit that follows the session's end is not asked about again.
             EXPECT_TRUE(delegate->terminate(nullptr));
-            EXPECT_EQ(sheet(), nullptr);
+            EXPECT_EQ(steps.count(QStringLiteral("exit 0")), 1);
         }
         delegate.reset();
     }
