@@ -19,8 +19,6 @@
 
 namespace {
 
-const QString exportPanelDidCloseNotification = QStringLiteral("DQExportPanelDidClose");
-
 // Writes through a temporary file renamed over the target on success, so a failed write leaves
 // whatever was there before (or nothing) instead of a partial list. The text is a list of paths:
 // it is written as their native bytes, so that each line names its file even where the name is
@@ -437,13 +435,18 @@ void DQDuplicatesController::exportSelectedDupes(DQExportPanel *panel)
     auto posted = std::make_shared<std::atomic<bool>>(false);
     panel->showExportError(reason, description, [sender, posted] {
         if (!posted->exchange(true))
-            DQNotificationCenter::defaultCenter().post(exportPanelDidCloseNotification, sender);
+            DQNotificationCenter::defaultCenter().post(exportPanelDidCloseNotification(), sender);
     });
 }
 
 void DQDuplicatesController::warnMainMenuAboutModalWindowDidClose()
 {
-    DQNotificationCenter::defaultCenter().post(exportPanelDidCloseNotification, this);
+    DQNotificationCenter::defaultCenter().post(exportPanelDidCloseNotification(), this);
+}
+
+QString DQDuplicatesController::exportPanelDidCloseNotification()
+{
+    return QStringLiteral("DQExportPanelDidClose");
 }
 
 // --- main-thread changes ---

@@ -111,6 +111,7 @@ public:
     QString exportText() const;
     // Posts "DQExportPanelDidClose" (sender this) on the default notification centre.
     void warnMainMenuAboutModalWindowDidClose();
+    static QString exportPanelDidCloseNotification(); // "DQExportPanelDidClose", any thread
 
     // True for a path inside a Trash folder: a component named ".Trash" or starting with
     // ".Trash-" (the Trash of a volume), or a path inside the home Trash ($XDG_DATA_HOME/Trash).

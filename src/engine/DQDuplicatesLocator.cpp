@@ -82,7 +82,7 @@ DQDuplicatesLocator::DQDuplicatesLocator(Passkey)
 
 DQDuplicatesLocator::~DQDuplicatesLocator() = default;
 
-bool DQDuplicatesLocator::scanPaths(const QStringList &paths)
+bool DQDuplicatesLocator::scanPaths(const QStringList &paths, std::function<void()> workerEnded)
 {
     if (paths.isEmpty())
         return false;
@@ -100,8 +100,13 @@ bool DQDuplicatesLocator::scanPaths(const QStringList &paths)
     const quint64 generation = m_generation.fetch_add(1) + 1;
     m_state.store(DQScanStateScanning);
     std::shared_ptr<DQDuplicatesLocator> self = shared_from_this();
-    DQBackground::startDetachedThread(QStringLiteral("Dupliqa scan"), [self, paths, generation, processHome] {
+    DQBackground::startDetachedThread(QStringLiteral("Dupliqa scan"), [self, paths, generation, processHome,
+                                                                       workerEnded = std::move(workerEnded)]() mutable {
         self->asyncScanPaths(paths, generation, processHome);
+        // Told only once this worker holds the locator no more, so the owner never has to poll.
+        self.reset();
+        if (workerEnded)
+            DQMainThread::runAsync(std::move(workerEnded));
     });
     return true;
 }

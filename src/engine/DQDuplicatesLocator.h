@@ -12,6 +12,7 @@
 #include <QVariant>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -65,8 +66,9 @@ public:
     DQDuplicatesLocator &operator=(const DQDuplicatesLocator &) = delete;
 
     // False for an empty list (nothing happens); otherwise the state becomes 1 and a worker starts
-    // on the paths. Main thread.
-    bool scanPaths(const QStringList &paths);
+    // on the paths. `workerEnded`, when given, is called from the main queue once that worker has
+    // let go of the locator. Main thread.
+    bool scanPaths(const QStringList &paths, std::function<void()> workerEnded = {});
     // Ends the scans of this locator at their next check. Any thread, any time (also before the
     // worker has begun).
     void stopScan();

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "scan-window/SWScanItemControl.h"
+
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
 class QMimeData;
-class SWScanItemControl;
 
 // The area of the scan view that takes folders dragged from the file manager and hands them to
 // the round scan control. Put the control (and whatever else the drop zone shows) inside it:

@@ -143,11 +143,8 @@ void DQFullSizeWindow::titleBarTrackingViewController(DQTitleBarTrackingViewCont
     Q_UNUSED(controller);
     if (!m_shouldRespondToMenuBarChanges)
         return;
-    if (DQMainWindowOwner *owner = windowOwner()) {
-        const int state = owner->windowState();
-        if (state == 8 || state == 9 || state == 10)
-            return;
-    }
+    if (DQMainWindowOwner *owner = windowOwner(); owner && isCollectorWindowState(owner->windowState()))
+        return;
     const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const int screenTop = screen ? screen->geometry().top() : 0;
     // How far the top of the sliding bar lies below the top of the screen.

@@ -24,6 +24,7 @@ public:
 
     explicit DQFullSizeWindow(const QSize &size, QWidget *parent = nullptr);
 
+    QWidget *frameView() override { return m_holderView; }
     QWidget *contentView() const override { return m_realContentView; }
     QWidget *setContentView(QWidget *view) override;
     QRect contentRectForFrameRect(const QRect &frame) const override { return frame; }
@@ -44,7 +45,6 @@ public:
     DQTitleBarTrackingViewController *trackingViewController() const { return m_trackingController; }
 
 protected:
-    QWidget *frameView() override { return m_holderView; }
     void insertTitleBarView(TLTitlebarView *view) override;
     std::pair<int, int> searchViewPlacement() const override { return {16, 22}; }
     bool &seasonalSetupDone() override;

@@ -1,25 +1,24 @@
 #pragma once
 
+#include "scan-window/DQSeasonalDecorations.h"
+#include "scan-window/DQTitleBarControls.h"
+
 #include <QAbstractButton>
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QFlags>
 #include <QPointer>
 #include <QPropertyAnimation>
 #include <QRect>
 #include <QRectF>
 #include <QSize>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
 #include <utility>
-#include <vector>
 
 class BRTrafficLightsView;
-class DQDragWindowView;
 class DQMainWindowOwner;
-class DQWindowResizeGrip;
+class DQWindowLiveResize;
 class TLTitlebarView;
 
 // The scan window: the program's one main window, frameless, with a 55-point title bar of its own
@@ -28,10 +27,12 @@ class TLTitlebarView;
 // DQFullSizeWindow (the one used) lays its content under the title bar, DQTallTitleBarWindow (the
 // older layout) below a 22-point strip. create() picks one the way the program always has.
 //
-// The window shows, fades and hides the title-bar controls of the results as its controller moves
-// between the scan view and the results, remembers its centre and its results size in the user
-// defaults ("MainWindowCenterPosition", "ResultsWindowBounds"), asks before it closes while a scan
-// runs, and carries the seasonal title-bar extras.
+// The window's parts each do one job: DQTitleBarControls shows, fades and hides the title-bar
+// controls of the results as the controller moves between the scan view and the results,
+// DQSeasonalDecorations carries the seasonal extras, DQWindowLiveResize resizes the window at its
+// edges and DQWindowFrameMemory remembers its centre and its results size in the user defaults.
+// The window itself lays out its title bar, goes in and out of full screen, shows sheets one at a
+// time and asks before it closes while a scan runs.
 //
 // Its controls ("outlets") are made by the scan window controller and handed over with the setters;
 // the window places the back button, the search view and the top controls in its title bar itself.
@@ -54,9 +55,6 @@ public:
     // The back button's x in the title bar, and in full screen while the bar's own lights are away.
     static constexpr int kBackButtonX = 80;
     static constexpr int kBackButtonFullScreenX = 20;
-    // Presses this close to an edge resize the window; within this distance of two edges, both.
-    static constexpr int kResizeMargin = 4;
-    static constexpr int kResizeCornerSize = 8;
 
     ~DQMainWindow() override;
 
@@ -69,24 +67,24 @@ public:
     void setWindowOwner(DQMainWindowOwner *owner) { m_owner = owner; }
 
     // --- the controls the controller hands over ---------------------------------------------
-    QWidget *searchView() const { return m_searchView; }
-    void setSearchView(QWidget *view) { m_searchView = view; }
-    QWidget *eraseButton() const { return m_eraseButton; }
-    void setEraseButton(QWidget *view) { m_eraseButton = view; }
-    QWidget *collectorView() const { return m_collectorView; }
-    void setCollectorView(QWidget *view) { m_collectorView = view; }
-    QWidget *putBackButton() const { return m_putBackButton; }
-    void setPutBackButton(QWidget *view) { m_putBackButton = view; }
-    QWidget *backButton() const { return m_backButton; }
-    void setBackButton(QWidget *view) { m_backButton = view; }
-    QAbstractButton *autoCollectButton() const { return m_autoCollectButton; }
-    void setAutoCollectButton(QAbstractButton *button) { m_autoCollectButton = button; }
+    QWidget *searchView() const { return m_controls->searchView(); }
+    void setSearchView(QWidget *view) { m_controls->setSearchView(view); }
+    QWidget *eraseButton() const { return m_controls->eraseButton(); }
+    void setEraseButton(QWidget *view) { m_controls->setEraseButton(view); }
+    QWidget *collectorView() const { return m_controls->collectorView(); }
+    void setCollectorView(QWidget *view) { m_controls->setCollectorView(view); }
+    QWidget *putBackButton() const { return m_controls->putBackButton(); }
+    void setPutBackButton(QWidget *view) { m_controls->setPutBackButton(view); }
+    QWidget *backButton() const { return m_controls->backButton(); }
+    void setBackButton(QWidget *view) { m_controls->setBackButton(view); }
+    QAbstractButton *autoCollectButton() const { return m_controls->autoCollectButton(); }
+    void setAutoCollectButton(QAbstractButton *button) { m_controls->setAutoCollectButton(button); }
     // The title artwork of the scan view; placed centred in the title bar when first shown if it
     // has no parent by then.
-    QWidget *windowTitleImage() const { return m_windowTitleImage; }
-    void setWindowTitleImage(QWidget *view) { m_windowTitleImage = view; }
-    QWidget *topControls() const { return m_topControls; }
-    void setTopControls(QWidget *view) { m_topControls = view; }
+    QWidget *windowTitleImage() const { return m_controls->windowTitleImage(); }
+    void setWindowTitleImage(QWidget *view) { m_controls->setWindowTitleImage(view); }
+    QWidget *topControls() const { return m_controls->topControls(); }
+    void setTopControls(QWidget *view) { m_controls->setTopControls(view); }
     // The content's background view (the bottom pumpkin goes just above it).
     QWidget *bgView() const { return m_bgView; }
     void setBgView(QWidget *view) { m_bgView = view; }
@@ -95,15 +93,15 @@ public:
     // YES when the results arrive, NO on the way back to the scan view.
     void prepareWindowForResults(bool results);
     // NO when the collector opens, YES when it closes.
-    void makeInfoPanelVisible(bool visible);
+    void makeInfoPanelVisible(bool visible) { m_controls->makeInfoPanelVisible(visible); }
     // A small target near the right end of the collector button, in window coordinates.
-    QRectF frameOfCollectorView() const;
+    QRectF frameOfCollectorView() const { return m_controls->frameOfCollectorView(); }
     // Keyboard focus to the search field, unless the search view is hidden.
-    void makeSearchKey();
+    void makeSearchKey() { m_controls->makeSearchKey(); }
     // The controller asked the window to leave full screen on its way back from the results.
     void toggleFullScreenPerformed();
     // Flips the auto-collect button (observer of "com.orvane.Dupliqa.autoCollectStateChanged").
-    void updateAutocollectState();
+    void updateAutocollectState() { m_controls->updateAutocollectState(); }
     // YES to close now; NO while a scan runs, after opening the quit question on the window.
     bool windowShouldClose();
 
@@ -161,8 +159,13 @@ public:
     // Where a sheet goes: `rect` is the spot proposed at the top of the content, in window coordinates.
     virtual QRect windowWillPositionSheet(QWidget *sheet, const QRect &rect) const = 0;
 
+    // The view the title bar, the banner and the content live in.
+    virtual QWidget *frameView() = 0;
+    // Keeps the stacking: content and title bar, then the window buttons, then the edge grips.
+    void raiseWindowChrome();
+
     // --- state --------------------------------------------------------------------------------
-    bool preparedForAnimation() const { return m_preparedForAnimation; }
+    bool preparedForAnimation() const { return m_controls->preparedForAnimation(); }
     QSize initialSize() const { return m_initialSize; }
     bool isReturningFromFullScreen() const { return m_toggleFullScreen; }
     bool shouldUpdateContentView() const { return m_shouldUpdateContentView; }
@@ -172,14 +175,17 @@ public:
     void setMovableByWindowBackground(bool movable) { m_movableByWindowBackground = movable; }
 
     // The pumpkins (set once by the controller; the flag is always NO in this program).
-    bool shouldShowHalloweenImages() const { return m_shouldShowHalloweenImages; }
-    void setShouldShowHalloweenImages(bool show) { m_shouldShowHalloweenImages = show; }
-    bool shouldShowCyberMonImages() const { return m_shouldShowCyberMonImages; }
-    QWidget *cyberView() const { return m_cyberView; }
+    bool shouldShowHalloweenImages() const { return m_seasonal->shouldShowHalloweenImages(); }
+    void setShouldShowHalloweenImages(bool show) { m_seasonal->setShouldShowHalloweenImages(show); }
+    bool shouldShowCyberMonImages() const { return m_seasonal->shouldShowCyberMonImages(); }
+    QWidget *cyberView() const { return m_seasonal->cyberView(); }
 
     // The move of the title artwork (0.45 s, ease in and out), ready once the results have been
     // shown; whoever moves the artwork sets its end value and starts it.
-    QPropertyAnimation *windowTitleImageOriginAnimation() const { return m_titleImageOriginAnimation; }
+    QPropertyAnimation *windowTitleImageOriginAnimation() const
+    {
+        return m_controls->windowTitleImageOriginAnimation();
+    }
 
     // --- resizing at the edges ----------------------------------------------------------------
     // The edges a press at `pos` (window coordinates) resizes: none unless the window is resizable
@@ -187,7 +193,7 @@ public:
     Qt::Edges resizeEdgesAt(const QPoint &pos) const;
     // The same for a window of `size`, whatever its style.
     static Qt::Edges resizeEdgesAt(const QSize &size, const QPoint &pos);
-    bool isInLiveResize() const { return m_liveResize; }
+    bool isInLiveResize() const;
 
     // Called by the edge grips: a press starts a live resize (by the desktop when it can, else by
     // following the pointer), moves follow it, and the release ends a resize we follow ourselves.
@@ -208,8 +214,6 @@ public:
 protected:
     DQMainWindow(const QSize &size, QWidget *parent);
 
-    // The view the title bar, the banner and the content live in.
-    virtual QWidget *frameView() = 0;
     virtual void insertTitleBarView(TLTitlebarView *view) = 0;
     // Where the search view goes the first time: its bottom edge above the bar's bottom, and its height.
     virtual std::pair<int, int> searchViewPlacement() const { return {10, 32}; }
@@ -234,11 +238,6 @@ protected:
     void setupTrafficLightsTrackingArea();
     void startFullScreenTransition();
     void endFullScreenTransition();
-    void fadeTitleBarViewsIn(bool fadeIn);
-    void fadeInTitleBarViews();
-    void fadeOutTitleBarViews();
-    void hideTitleBarControls();
-    void prepareViewsForAnimating();
     // The end of the quit question: 0 is the Quit button, anything else Continue.
     void sheetDidEnd(int returnCode);
     virtual void windowWillBeginSheet();
@@ -247,12 +246,10 @@ protected:
     // The window buttons at x 14, 34 and 54, centred on the title bar (measured from its bottom).
     void placeStandardButtons();
     // Moves the back button to `x` (its y kept), sliding when animated.
-    void moveBackButtonX(int x, bool animated);
+    void moveBackButtonX(int x, bool animated) { m_controls->moveBackButtonX(x, animated); }
     // Puts `view` into `container` at `frame`, under the title bar, as the new `current` content;
     // the previous content comes back parentless and hidden (nothing when `view` is already current).
     QWidget *replaceContentView(QPointer<QWidget> &current, QWidget *view, QWidget *container, const QRect &frame);
-    // Keeps the stacking: content and title bar, then the window buttons, then the edge grips.
-    void raiseWindowChrome();
 
     void setTitleBarHeightDirectly(double height) { m_titleBarHeight = height; }
 
@@ -266,52 +263,30 @@ protected:
 
 private:
     void beginQuitDuringScanSheet();
-    void layoutGrips();
     void updateGripsVisibility();
     void updateWindowShape();
-    void layoutTitleBarControlsForWidth();
-    void setUpHalloweenImages();
-    void setUpCyberMonBanner();
-    void storeCenterPosition();
-    std::vector<QWidget *> fadedTitleBarViews() const;
 
     DQMainWindowOwner *m_owner = nullptr;
+    DQTitleBarControls *m_controls;
+    DQSeasonalDecorations *m_seasonal;
+    DQWindowLiveResize *m_liveResize = nullptr;
 
     double m_titleBarHeight = 0;
     TLTitlebarView *m_titleBarView = nullptr;
     QString m_windowMenuTitle;
-    QPointer<QWidget> m_searchView;
-    QPointer<QWidget> m_eraseButton;
-    QPointer<QWidget> m_collectorView;
-    QPointer<QWidget> m_putBackButton;
-    QPointer<QWidget> m_backButton;
-    QPointer<QAbstractButton> m_autoCollectButton;
-    QPointer<QWidget> m_windowTitleImage;
-    QPointer<QWidget> m_topControls;
-    QPointer<DQDragWindowView> m_halloweenBottom;
-    QPointer<DQDragWindowView> m_halloweenTop;
     QPointer<QWidget> m_bgView;
-    bool m_preparedForAnimation = false;
     QSize m_initialSize;
     bool m_toggleFullScreen = false;
-    bool m_shouldShowHalloweenImages = false;
-    bool m_shouldShowCyberMonImages = false;
     bool m_shouldUpdateContentView = false;
     bool m_sharingIsActive = false;
-    QPointer<QWidget> m_cyberView;
 
     BRTrafficLightsView *m_standardButtons = nullptr;
-    std::vector<DQWindowResizeGrip *> m_grips;
     StyleMask m_styleMask = StyleMask(Closable | Miniaturizable);
     bool m_canEnterFullScreen = false;
     bool m_movableByWindowBackground = false;
     QPointer<QDialog> m_attachedSheet;
     bool m_closeButtonEnabledBeforeSheet = true;
-    QPointer<QPropertyAnimation> m_titleImageOriginAnimation;
-    QPointer<QPropertyAnimation> m_backButtonAnimation;
     QPointer<QPropertyAnimation> m_frameAnimation;
-    // Delayed title-bar steps of an earlier prepareWindowForResults() are dropped once a later call came.
-    quint64 m_titleBarGeneration = 0;
 
     // Full-screen bookkeeping: the state last reported, and whether the will-step already ran.
     bool m_fullScreenReported = false;
@@ -321,16 +296,6 @@ private:
     bool m_manualMove = false;
     QPointF m_moveStartGlobal;
     QPoint m_moveStartPosition;
-
-    // Live resize: followed by us (manual) or run by the desktop, which tells us nothing when it
-    // ends, so that end is taken from a quiet spell in the resize events.
-    bool m_liveResize = false;
-    bool m_systemLiveResize = false;
-    Qt::Edges m_liveResizeEdges;
-    QPointF m_resizeStartGlobal;
-    QRect m_resizeStartGeometry;
-    QTimer m_liveResizeEndTimer;
-    QElapsedTimer m_sinceSystemResizeEnded;
 };
 
 Q_DECLARE_OPERATORS_FOR_FLAGS(DQMainWindow::StyleMask)

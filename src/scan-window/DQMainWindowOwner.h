@@ -1,5 +1,8 @@
 #pragma once
 
+#include "scan-window/DQTerminationStatus.h"
+#include "scan-window/DQWindowState.h"
+
 class QWidget;
 
 // What the main window needs of the objects around it: the scan window controller that owns it
@@ -11,10 +14,7 @@ public:
     virtual ~DQMainWindowOwner() = default;
 
     // --- scan window controller ---
-    // The window state: 0 drop zone, 1 scan started, 2 scanning with duplicates found, 3 duplicates
-    // found, 4 nothing found or root refused, 5 scan error, 7 results shown, 8 collector open,
-    // 9 removal in progress, 10 clean-up complete.
-    virtual int windowState() const = 0;
+    virtual DQWindowState windowState() const = 0;
     // Whether any file is marked for removal.
     virtual bool collectorNotEmpty() const = 0;
     // Slides back from the results to the scan view (the window calls it once it has left full screen).
@@ -23,9 +23,8 @@ public:
     virtual void prepareWindowForMiniaturize() = 0;
 
     // --- application delegate ---
-    // The quit status: 0 none, 1 continue scanning chosen, 2 quit chosen.
-    virtual int terminationStatus() const = 0;
-    virtual void setTerminationStatus(int status) = 0;
+    virtual DQTerminationStatus terminationStatus() const = 0;
+    virtual void setTerminationStatus(DQTerminationStatus status) = 0;
     virtual bool shouldShowCyberMonPromos() = 0;
 
     // The seasonal title-bar banner, made only when shouldShowCyberMonPromos() answers YES; the

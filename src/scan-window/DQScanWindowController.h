@@ -1,16 +1,18 @@
 #pragma once
 
 #include "scan-window/DQMainWindowOwner.h"
+#include "scan-window/DQResultsStandIn.h"
 #include "scan-window/DQScanResultType.h"
+#include "scan-window/DQScanSession.h"
+#include "scan-window/DQScanView.h"
 #include "scan-window/DQScanWindowServices.h"
 #include "scan-window/DQWindowState.h"
+#include "scan-window/DQWindowStateMachine.h"
 #include "scan-window/SWScanItemControlOwner.h"
-#include "selection/DQSelectingControllerDisplay.h"
 
 #include <QDateTime>
 #include <QObject>
 #include <QPoint>
-#include <QPointer>
 #include <QSizeF>
 #include <QStringList>
 
@@ -21,51 +23,39 @@ class DQDropView;
 class DQDuplicatesController;
 class DQDuplicatesLocator;
 class DQMainWindow;
-class DQScanScenario;
+class DQNotificationPoster;
+class DQResultsViewController;
+class DQScanPhrases;
+class DQScanTracker;
+class DQScanWindowAnalytics;
 class DQScanWindowButtonCell;
 class DQSearchField;
+class DQSelectingControllerDisplay;
 class DQStatusTextView;
-class DQResultsViewController;
 class QAbstractButton;
-class QTimer;
 class QWidget;
 class SWScanItemControl;
 
-// Controls the program's main window: the scan view with its drop zone (the round scan control),
-// the two status lines and four big buttons (plus, stop, show results, start scan). It starts each
-// scan with a new DQDuplicatesLocator, follows it through the engine's notifications, and keeps the
-// window state (DQWindowState) that the application's menus and quit handling, the main window and
-// the collector read or set.
+// Controls the program's main window: the scan view (DQScanView) with its round drop zone, the two
+// status lines and four big buttons. It starts each scan in a new DQScanSession, hears the scan's
+// reports through DQScanTracker, and moves the window state (DQWindowStateMachine) that the
+// application's menus and quit handling, the main window and the collector read or set; the
+// phrases (DQScanPhrases), the texts (DQScanWindowTexts) and the analytics (DQScanWindowAnalytics)
+// follow from the steps taken here.
 //
 // The application makes exactly one and keeps it for the process; making it builds the window.
 //
-// Threads. Everything here runs on the main thread, except the engine's notification handlers:
-// progress, error and refusal notifications arrive on the scan's threads. Those handlers only read
-// the result store's figures and stop a failed scan there; every other step goes to the main
-// queue tagged with the locator that sent it, and is dropped there unless that locator is still
-// the current one and has not reported an error. So an error is never followed by a success,
-// statistics, a notification or a reminder, and a stopped scan's late reports change nothing.
-//
-// The locator is shared with its worker thread: dropping it here never ends the thread, which
-// winds down on its own once stopped. stopAndWaitForScanToEnd() is for quitting.
-class DQScanWindowController : public QObject,
-                               public SWScanItemControlOwner,
-                               public DQMainWindowOwner,
-                               public DQSelectingControllerDisplay
+// Threads. Everything here runs on the main thread. The engine's reports arrive on the scan's
+// threads and reach the steps below through the tracker, tagged with their session; a step acts
+// only while its session is the current one and has not reported an error. So an error is never
+// followed by a success, statistics, a notification or a reminder, and a stopped scan's late
+// reports change nothing.
+class DQScanWindowController : public QObject, public SWScanItemControlOwner, public DQMainWindowOwner
 {
     Q_OBJECT
 
 public:
-    // Where the buttons slide (0.45 s) when pushed away, relative to their home position.
-    static constexpr int kPlusButtonAwayOffset = -400;
-    static constexpr int kStopButtonAwayOffset = -300;
-    static constexpr int kResultsButtonAwayOffset = 300;
-    static constexpr int kStartButtonAwayOffset = 300;
-    static constexpr int kButtonMoveMilliseconds = 450;
-    // The phrase timer's period.
-    static constexpr int kPhraseTickMilliseconds = 10000;
-
-    // Builds the main window (window state 0, icon drops taken, no folder sheet open).
+    // Builds the main window (in the drop zone state, icon drops taken, no folder sheet open).
     explicit DQScanWindowController(QObject *parent = nullptr);
     ~DQScanWindowController() override;
 
@@ -80,21 +70,23 @@ public:
     // Shows the main window and makes it key.
     void showWindow(QObject *sender = nullptr);
     DQMainWindow *window() const { return m_window; }
-    int windowState() const override { return m_windowState; }
+    DQWindowState windowState() const override { return m_state->state(); }
     // The collector (later) and the removal set 7 to 10 as they go.
-    void setWindowState(int windowState);
+    void setWindowState(DQWindowState windowState) { m_state->setState(windowState); }
     // True while the folder sheet of addScanPath() is open.
     bool openPanelIsShown() const { return m_openPanelIsShown; }
-    // Folders dropped on the application's icon are taken: exactly in window state 0.
-    bool acceptIconDrop() const { return m_acceptIconDrop; }
+    // Folders dropped on the application's icon are taken except while a scan runs.
+    bool acceptIconDrop() const { return m_state->acceptsIconDrop(); }
     // Whether any file is marked for removal (follows the collector's count).
     bool collectorNotEmpty() const override { return m_collectorNotEmpty; }
     bool collectorExpanded() const { return m_collectorExpanded; }
     // The results browser of the shown result set; none yet in this program.
     DQResultsViewController *resultsViewController() const { return nullptr; }
     DQCollectorViewController *collectorViewController() const { return nullptr; }
+    // Where the selecting controller reports marked sizes and warnings.
+    DQSelectingControllerDisplay *selectingDisplay() const { return m_results.get(); }
     // The round drop and progress control (add folders with addFoldersForScan()).
-    SWScanItemControl *scanControl() const { return m_scanControl; }
+    SWScanItemControl *scanControl() const;
     // A minimised main window is brought back, made key and raised.
     void orderOutWindowIfMiniaturized();
     // Keyboard focus to the results' search field.
@@ -103,41 +95,44 @@ public:
     // Commands (sender: the menu item, the button or this controller).
     // Opens the folder sheet; the chosen folders join the drop zone.
     void addScanPath(QObject *sender);
-    // Stops the scan and empties the drop zone (state 0). From the results it asks first; refused
-    // while files are being removed (state 9).
+    // Stops the scan and empties the drop zone. From the results it asks first; refused while
+    // files are being removed.
     void newScan(QObject *sender);
     // The collector's New Scan after a clean-up: no question, no event.
     void forceNewScan(QObject *sender);
-    // Scans the folders of the last scan again; refused while files are being removed (state 9).
+    // Scans the folders of the last scan again; refused while files are being removed.
     void rescan(QObject *sender);
-    // Stops a running scan that found duplicates and shows them (states 2 and 3 only). Until the
-    // results browser and the collector exist, this and the results' commands below do their scan
-    // side (stop, texts, state, events, bringing the window back) and log the rest.
+    // Stops a running scan that found duplicates and shows them (only while scanning with
+    // duplicates found, or after a scan that found some). Until the results browser and the
+    // collector exist, this and the results' commands below do their scan side (stop, texts, state,
+    // events, bringing the window back) and log the rest.
     void showResults(QObject *sender);
     // Back from the results to the scan view.
     void backToScan(QObject *sender);
-    void showCollector(QObject *sender);
-    void autoCollect(QObject *sender);
-    void autoSelectAll(QObject *sender);
-    void autoDecollect(QObject *sender);
-    void putAllFilesBack(QObject *sender);
-    void putAllFilesBackFromList(QObject *sender);
+    void showCollector(QObject *) { m_results->showCollector(); }
+    void autoCollect(QObject *) { m_results->autoCollect(); }
+    void autoSelectAll(QObject *) { m_results->autoSelectAll(); }
+    void autoDecollect(QObject *) { m_results->autoDecollect(); }
+    void putAllFilesBack(QObject *) { m_results->putAllFilesBack(); }
+    void putAllFilesBackFromList(QObject *) { m_results->putAllFilesBackFromList(); }
     // Menu validation.
-    bool validateAutoCollectItem() const;
-    bool validateShowCollectorItem() const;
-    bool validatePutAllBackItem() const;
+    bool validateAutoCollectItem() const { return m_state->validateAutoCollectItem(); }
+    bool validateShowCollectorItem() const { return m_state->validateShowCollectorItem(m_collectorNotEmpty); }
+    bool validatePutAllBackItem() const { return m_state->validatePutAllBackItem(); }
 
-    // Quitting: stops the running scan and serves the main queue (which the worker may be waiting
-    // on) until the worker has let go of its locator, for at most `milliseconds`. True when no
-    // worker is left.
-    bool stopAndWaitForScanToEnd(int milliseconds);
+    // Quitting: stops the phrases and the running scan, and no scan starts from now on. True while
+    // the scan's worker still holds its locator; scanWorkerEnded() follows from the main queue once
+    // it has let go. Nothing here waits for the worker.
+    bool stopScanToQuit();
+    // The current scan's worker has not yet reported that it let go of its locator.
+    bool scanWorkerRunning() const { return m_scan && m_scan->workerRunning(); }
 
     // --- the scan flow ----------------------------------------------------------------------
     // The start button, or the round control's immediate start.
     void startScan(QObject *sender) override;
     // The stop button while scanning.
     void cancelScan(QObject *sender);
-    // Stops the scan and brings the drop zone back (state 0).
+    // Stops the scan and brings the drop zone back.
     void stopScan(QObject *sender);
     // Keeps the last roots for Rescan and empties the drop zone.
     void refreshDrop(QObject *sender) override;
@@ -148,7 +143,7 @@ public:
 
     QStringList rescanItemsArray() const { return m_rescanItemsArray; }
     QString chartFolderNames() const { return m_chartFolderNames; }
-    qint64 scanResultType() const { return m_scanResultType; }
+    DQScanResultType scanResultType() const { return m_scanResultType; }
     QDateTime scanStartDate() const { return m_scanStartDate; }
     bool needsRescan() const { return m_needsRescan; }
     bool somePathInIgnoreList() const { return m_somePathInIgnoreList; }
@@ -159,167 +154,114 @@ public:
     std::shared_ptr<DQDuplicatesLocator> duplicatesFinder() const;
 
     // The scan view's parts, for the window classes and for inspection.
-    QWidget *scanView() const { return m_scanView; }
-    QWidget *contentSuperview() const { return m_contentSuperview; }
-    DQDropView *dropView() const { return m_dropView; }
-    DQStatusTextView *statusView() const { return m_statusView; }
-    DQScanWindowButtonCell *plusButton() const { return m_plusButton; }
-    DQScanWindowButtonCell *stopButton() const { return m_stopButton; }
-    DQScanWindowButtonCell *showResultsButton() const { return m_showResultsButton; }
-    DQScanWindowButtonCell *startScanButton() const { return m_startScanButton; }
-    DQSearchField *searchField() const { return m_searchField; }
+    QWidget *scanView() const { return m_view->scanView(); }
+    QWidget *contentSuperview() const { return m_view->contentSuperview(); }
+    DQDropView *dropView() const { return m_view->dropView(); }
+    DQStatusTextView *statusView() const { return m_view->statusView(); }
+    DQScanWindowButtonCell *plusButton() const { return m_view->plusButton(); }
+    DQScanWindowButtonCell *stopButton() const { return m_view->stopButton(); }
+    DQScanWindowButtonCell *showResultsButton() const { return m_view->showResultsButton(); }
+    DQScanWindowButtonCell *startScanButton() const { return m_view->startScanButton(); }
+    DQSearchField *searchField() const { return m_view->searchField(); }
     // Each button's place in the laid-out scan view.
-    QPoint plusButtonOrigin() const { return m_plusButtonOrigin; }
-    QPoint stopButtonOrigin() const { return m_stopButtonOrigin; }
-    QPoint showResultsButtonOrigin() const { return m_showResultsButtonOrigin; }
-    QPoint startScanButtonOrigin() const { return m_startScanButtonOrigin; }
+    QPoint plusButtonOrigin() const { return m_view->plusButtonOrigin(); }
+    QPoint stopButtonOrigin() const { return m_view->stopButtonOrigin(); }
+    QPoint showResultsButtonOrigin() const { return m_view->showResultsButtonOrigin(); }
+    QPoint startScanButtonOrigin() const { return m_view->startScanButtonOrigin(); }
     // Whether a button stands at home (true) or has been pushed away, as last asked.
-    static bool isButtonIn(const QAbstractButton *button);
+    static bool isButtonIn(const QAbstractButton *button) { return DQScanView::isButtonIn(button); }
     // The stop button's command now: true while it cancels a running scan, false while it starts anew.
-    bool stopButtonCancels() const { return m_stopButtonCancels; }
+    bool stopButtonCancels() const { return m_view->stopButtonCancels(); }
     bool phraseTimerRunning() const;
 
     // --- the main window ----------------------------------------------------------------------
-    int terminationStatus() const override;
-    void setTerminationStatus(int status) override;
+    DQTerminationStatus terminationStatus() const override;
+    void setTerminationStatus(DQTerminationStatus status) override;
     bool shouldShowCyberMonPromos() override;
     // Slides back from the results (the window calls it once it has left full screen).
     void moveViewsBackToScan() override;
     // In the collector and later, the collector closes before the window is minimised.
     void prepareWindowForMiniaturize() override;
-    void closePreviewPanel();
+    void closePreviewPanel() {}
     // The search field's action.
-    void filterChanged(QObject *sender);
+    void filterChanged(QObject *) { m_results->filterChanged(); }
 
     // Seasonal flags: never in this program.
     static bool isHalloweenPeriodNow() { return false; }
     bool halloweenPeriod() const { return m_halloweenPeriod; }
     void setHalloweenPeriod(bool halloweenPeriod) { m_halloweenPeriod = halloweenPeriod; }
-    void goToCyberMonday();
+    void goToCyberMonday() {}
 
     QSizeF minResultsWindowSize() const { return m_minResultsWindowSize; }
     void setMinResultsWindowSize(const QSizeF &size) { m_minResultsWindowSize = size; }
 
-    // --- DQSelectingControllerDisplay (any thread; effects on the main thread) -----------------
-    void shouldIncSelectedSize(qint64 size, qint64 andCount) override;
-    void shouldDisplayWarning(const QString &warning, const QString &withDetails) override;
-    void shouldIncSelectedSize(qint64 size, qint64 count, const QString &displayWarning,
-                               const QString &details) override;
-
-    // The phrase timer's tick.
-    void updatePhrase();
-
-    // The scan statistics events of the scan that just ended (its result kind decides their names).
-    void trackScanningStats();
-    // The screen-view hit for the window state (sent whenever the window becomes key).
-    void sendWindowStateAnalytics();
-
 Q_SIGNALS:
     // After every change of the window state.
-    void windowStateChanged(int windowState);
+    void windowStateChanged(DQWindowState windowState);
+    // The current scan's worker has let go of its locator (main thread, from the main queue).
+    void scanWorkerEnded();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // One scan as the window follows it: its locator, and whether it reported an error. The
-    // scan's threads hold it while their reports travel to the main queue.
-    struct ScanSession;
-    // What the observers share with the window: the current scan (guarded by its mutex, replaced
-    // on the main thread) and a guarded pointer to the window, dereferenced on the main thread only.
-    struct ScanTracking;
-    // The result store's figures, read where the report arrives.
-    struct ScanFigures
-    {
-        quint64 size = 0;
-        quint64 groups = 0;
-        quint64 files = 0;
-    };
+    using Session = std::shared_ptr<DQScanSession>;
 
     void loadMyNibFile();
-    void buildScanView();
+    void connectScanView();
     void awakeFromNib();
-    void registerObservers();
+    void windowStateDidChange(DQWindowState windowState);
 
     // Scan flow steps (main thread).
     void startScanNow();
-    void updateProgress(const std::shared_ptr<ScanSession> &session, double percentage, const ScanFigures &figures);
-    void scanFinished(const std::shared_ptr<ScanSession> &session);
-    void finishWithFigures(const ScanFigures &figures);
-    void errorOccuredWhileScanning(const std::shared_ptr<ScanSession> &session);
-    void droppedFilesAreRefused(const std::shared_ptr<ScanSession> &session, bool system);
+    void updateProgress(const Session &session, double percentage, const DQScanSession::Figures &figures);
+    void scanFinished(const Session &session);
+    void finishWithFigures(const DQScanSession::Figures &figures);
+    void errorOccuredWhileScanning(const Session &session);
+    void droppedFilesAreRefused(const Session &session, bool system);
+    void workerEnded(const Session &session);
     // Whether a report belongs to the scan the window follows now, which has not failed.
-    bool acceptsScanReport(const std::shared_ptr<ScanSession> &session) const;
-    static ScanFigures figuresOf(const std::shared_ptr<DQDuplicatesController> &store);
-    ScanFigures currentFigures() const;
+    bool acceptsScanReport(const Session &session) const;
+    DQScanSession::Figures currentFigures() const;
     void rescanLastItems();
-    void stopPhraseTimer();
-    void showFoundTexts(quint64 size);
     void showNothingFoundTexts();
-    void setStopButtonNewScan();
-    void setStopButtonCancel();
     void restoreWindowIfMiniaturized();
-    // Asks before leaving the results for a new scan; true for OK.
-    bool confirmNewScan();
-
-    // Button moves (0.45 s).
-    void pushButtonAway(QAbstractButton *button, const QPoint &home, int awayOffset, bool away, bool changeEnabled);
-    void pushPlusButtonAway(bool away);
-    void pushStopButtonAway(bool away);
-    void pushResultsButtonAway(bool away);
-    void pushStartScanButtonAway(bool away);
-
-    static void trackEvent(const QString &category, const QString &action, const QString &label, qint64 value = 1);
+    void trackScanningStats();
+    // The registered poster, else the application's (see DQScanWindowServices); none in a bare window.
+    DQNotificationPoster *notificationPoster() const;
 
     DQScanWindowServices m_services;
 
-    // The window and the scan view (owned through the window).
+    // The window, and the views built into it (owned through the window).
     DQMainWindow *m_window = nullptr;
-    QWidget *m_contentSuperview = nullptr;
-    QWidget *m_scanView = nullptr;
-    DQDropView *m_dropView = nullptr;
-    SWScanItemControl *m_scanControl = nullptr;
-    DQStatusTextView *m_statusView = nullptr;
-    DQScanWindowButtonCell *m_plusButton = nullptr;
-    DQScanWindowButtonCell *m_stopButton = nullptr;
-    DQScanWindowButtonCell *m_showResultsButton = nullptr;
-    DQScanWindowButtonCell *m_startScanButton = nullptr;
-    QPointer<QWidget> m_windowTitleImage;
-    DQSearchField *m_searchField = nullptr;
-    QPoint m_plusButtonOrigin;
-    QPoint m_stopButtonOrigin;
-    QPoint m_showResultsButtonOrigin;
-    QPoint m_startScanButtonOrigin;
+    std::unique_ptr<DQScanView> m_view;
+    DQWindowStateMachine *m_state = nullptr;
+    DQScanPhrases *m_phrases = nullptr;
+    std::unique_ptr<DQScanWindowAnalytics> m_analytics;
+    std::unique_ptr<DQResultsStandIn> m_results;
+    std::unique_ptr<DQScanTracker> m_tracker;
 
-    std::shared_ptr<ScanTracking> m_tracking;
-    // The scan being followed or last followed (main thread's view of m_tracking's current one).
-    std::shared_ptr<ScanSession> m_scan;
+    // The scan being followed or last followed.
+    Session m_scan;
     // The next start came from the keyboard.
     bool m_startingFromKey = false;
 
     bool m_needToUpdateResultsButton = false;
     bool m_needToHideResultsButton = true;
     bool m_needToRemoveResultsView = false;
-    bool m_stopButtonCancels = false;
     bool m_collectorExpanded = false;
-    bool m_acceptIconDrop = true;
     bool m_collectorNotEmpty = false;
     bool m_somePathInIgnoreList = false;
     bool m_somePathInSystemList = false;
     bool m_openPanelIsShown = false;
     bool m_needsRescan = false;
     bool m_halloweenPeriod = false;
-    int m_windowState = DQWindowStateDropZone;
+    // Set by stopScanToQuit(): starts are refused, so the worker a quit waits for stays the current one.
+    bool m_quitting = false;
     QStringList m_droppedItemsArray;
     QStringList m_rescanItemsArray;
     QString m_chartFolderNames;
     QDateTime m_scanStartDate;
-    qint64 m_scanResultType = DQScanResultTypeCompleted;
+    DQScanResultType m_scanResultType = DQScanResultTypeCompleted;
     QSizeF m_minResultsWindowSize;
-
-    std::unique_ptr<DQScanScenario> m_scanScenario;
-    QTimer *m_scenarioTimer = nullptr;
-    quint64 m_scenarioDelay = 0;
-    // The "First Scan" event goes out once per run.
-    bool m_firstScanEventSent = false;
 };

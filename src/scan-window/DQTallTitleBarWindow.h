@@ -19,6 +19,7 @@ public:
 
     explicit DQTallTitleBarWindow(const QSize &size, QWidget *parent = nullptr);
 
+    QWidget *frameView() override { return this; }
     QWidget *contentView() const override { return m_contentView; }
     QWidget *setContentView(QWidget *view) override;
     QRect contentRectForFrameRect(const QRect &frame) const override;
@@ -29,7 +30,6 @@ public:
     void windowDidExitFullScreen() override;
 
 protected:
-    QWidget *frameView() override { return this; }
     void insertTitleBarView(TLTitlebarView *view) override;
     bool &seasonalSetupDone() override;
     void layoutTrafficLightsAndContent() override;

@@ -15,3 +15,21 @@ enum DQWindowState : int {
     DQWindowStateRemoving = 9,
     DQWindowStateCleanupComplete = 10,
 };
+
+// A scan runs (1, 2): a quit asks first, and folders dropped on the icon are not taken.
+constexpr bool isScanningWindowState(DQWindowState state)
+{
+    return state == DQWindowStateScanStarted || state == DQWindowStateScanningWithFound;
+}
+
+// The results browser shows, or what follows it (7 to 10).
+constexpr bool isResultsWindowState(DQWindowState state)
+{
+    return state >= DQWindowStateResultsShown && state <= DQWindowStateCleanupComplete;
+}
+
+// The collector is open, or what follows it (8 to 10).
+constexpr bool isCollectorWindowState(DQWindowState state)
+{
+    return state >= DQWindowStateCollectorOpen && state <= DQWindowStateCleanupComplete;
+}

@@ -14,6 +14,7 @@
 #include "shell/DQEmailSubscriber.h"
 #include "shell/DQTutorialScriptBridge.h"
 #include "shell/DQTutorialWindow.h"
+#include "shell/DupliqaAppDelegate.h"
 #include "shell/kit/DQSmartMovableView.h"
 
 #include <QGuiApplication>
@@ -26,7 +27,6 @@ const QString DQTutorialWindowController::ShowScanWindowNotification = QStringLi
 const QString DQTutorialWindowController::ScriptObjectName = QStringLiteral("controller");
 const QString DQTutorialWindowController::ScreenName = QStringLiteral("Intro Tutorial");
 const QString DQTutorialWindowController::ForceSubscriptionShownKey = QStringLiteral("ForceSubscriptionShown");
-const QString DQTutorialWindowController::LaunchCountKey = QStringLiteral("LaunchCount");
 
 namespace {
 
@@ -289,7 +289,7 @@ bool DQTutorialWindowController::showSubscriptionWindowIfNeeded(std::unique_ptr<
 {
     // "NeedToSubscribeUser" gets a value once any sign-up request has ended, either way.
     const bool signUpNeverEnded = !defaults.contains(DQEmailSubscriber::NeedToSubscribeUserKey);
-    if (!signUpNeverEnded || defaults.integerForKey(LaunchCountKey) < 2 ||
+    if (!signUpNeverEnded || defaults.integerForKey(DupliqaAppDelegate::LaunchCountKey) < 2 ||
         defaults.boolForKey(ForceSubscriptionShownKey) || held)
         return false;
     held =

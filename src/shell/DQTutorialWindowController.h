@@ -42,7 +42,6 @@ public:
     static const QString ScriptObjectName;           // "controller"
     static const QString ScreenName;                 // "Intro Tutorial"
     static const QString ForceSubscriptionShownKey;  // "ForceSubscriptionShown"
-    static const QString LaunchCountKey;             // "LaunchCount"
     static constexpr qint64 SubscriptionPage = 5;
     static constexpr int ClosingDelayAfterSuccess = 2400; // milliseconds
     static constexpr int ClosingDelayAfterFailure = 3400;

@@ -1,5 +1,7 @@
 #include "shell/DupliqaAppDelegate.h"
 
+#include "engine/DQDuplicatesController.h"
+#include "engine/DQDuplicatesLocator.h"
 #include "engine/DQIgnoreList.h"
 #include "engine/services/BRAnalyticsParameterKey.h"
 #include "engine/services/BRAnalyticsTracker.h"
@@ -23,6 +25,7 @@
 #include "shell/DQEmailSubscriber.h"
 #include "shell/DQInstallController.h"
 #include "shell/DQNotificationController.h"
+#include "shell/DQQuitSequence.h"
 #include "shell/DQScheduler.h"
 #include "shell/DQServiceProvider.h"
 #include "shell/DQTutorialWindow.h"
@@ -33,7 +36,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QEventLoop>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -61,8 +63,6 @@ const QString DupliqaAppDelegate::UpgradeNotificationDateKey = QStringLiteral("U
 const QString DupliqaAppDelegate::LaunchCountKey = QStringLiteral("LaunchCount");
 const QString DupliqaAppDelegate::DontShowEasterEggsKey = QStringLiteral("DontShowEasterEggs");
 const QString DupliqaAppDelegate::ShowDebugMenuKey = QStringLiteral("ShowDebugMenu");
-const QString DupliqaAppDelegate::ExportPanelDidCloseNotification = QStringLiteral("DQExportPanelDidClose");
-const QString DupliqaAppDelegate::ScanStartedNotification = QStringLiteral("com.orvane.dupliqa.scanStarted");
 
 namespace {
 
@@ -72,11 +72,6 @@ constexpr double kRemindersFrameworkVersion = 1138;
 // The return codes of the quit question: the alternate button (quit) and the default one (continue).
 constexpr int kAlternateReturn = 0;
 constexpr int kDefaultReturn = 1;
-
-bool isScanning(int windowState)
-{
-    return windowState == 1 || windowState == 2;
-}
 
 bool isDirectoryNotFollowingLinks(const QString &path)
 {
@@ -190,6 +185,8 @@ DupliqaAppDelegate::DupliqaAppDelegate(Environment environment, QObject *parent)
 DupliqaAppDelegate::~DupliqaAppDelegate()
 {
     DQNotificationCenter::defaultCenter().removeObservers(this);
+    // A quit still under way calls back into this object and the window controller.
+    m_quitSequence.reset();
     // The window controller's hooks call back into this object: it goes first.
     m_scanWindowController.reset();
     m_tutorialController.reset();
@@ -212,8 +209,8 @@ void DupliqaAppDelegate::applicationWillFinishLaunching()
 {
     // The rate prompt and the framework's update checker have no counterpart on this desktop (the
     // package manager updates the program).
-    DQNotificationCenter::defaultCenter().addObserver(ExportPanelDidCloseNotification, nullptr, this,
-                                                      [this](const DQNotification &) {
+    DQNotificationCenter::defaultCenter().addObserver(DQDuplicatesController::exportPanelDidCloseNotification(),
+                                                      nullptr, this, [this](const DQNotification &) {
                                                           DQMainThread::runNowOrAsync([self = QPointer(this)] {
                                                               if (self)
                                                                   self->exportPanelDidClose();
@@ -242,7 +239,7 @@ void DupliqaAppDelegate::applicationDidFinishLaunching()
                                    self->tutorialWindowDidClose();
                            });
                        });
-    center.addObserver(ScanStartedNotification, nullptr, this, [this](const DQNotification &) {
+    center.addObserver(DQDuplicatesLocator::scanStartedNotification(), nullptr, this, [this](const DQNotification &) {
         DQMainThread::runNowOrAsync([self = QPointer(this)] {
             if (!self)
                 return;
@@ -368,8 +365,13 @@ void DupliqaAppDelegate::createScanWindowControllerIfNeeded()
     DQScanWindowServices services;
     // The statistics hooks stay empty until the statistics are part of the program.
     services.scheduleCleanReminder = m_environment.scheduleCleanReminder;
+    services.applicationLaunchCount = [this] { return applicationLaunchCount(); };
+    // Made on first use, registering itself with the engine from then on.
+    services.notificationPoster = []() -> DQNotificationPoster * {
+        return &DQNotificationController::sharedInstance();
+    };
     services.terminationStatus = [this] { return m_terminationStatus; };
-    services.setTerminationStatus = [this](int status) { setTerminationStatus(status); };
+    services.setTerminationStatus = [this](DQTerminationStatus status) { setTerminationStatus(status); };
     services.shouldShowCyberMonPromos = [this] { return shouldShowCyberMonPromos(); };
     m_scanWindowController->setServices(std::move(services));
 }
@@ -458,7 +460,7 @@ void DupliqaAppDelegate::checkAndAddFoldersForScan(const QStringList &paths)
         DQLog::format(QStringLiteral("Nothing to scan in %@"), paths);
         return;
     }
-    if (!m_scanWindowController || m_scanWindowController->windowState() != 0 ||
+    if (!m_scanWindowController || m_scanWindowController->windowState() != DQWindowStateDropZone ||
         m_scanWindowController->openPanelIsShown() || !m_scanWindowController->scanControl())
         return;
     m_scanWindowController->scanControl()->addFoldersForScan(folders, false);
@@ -528,13 +530,8 @@ void DupliqaAppDelegate::terminateWithoutQuestions()
 
 DupliqaAppDelegate::TerminateReply DupliqaAppDelegate::applicationShouldTerminate()
 {
-    const int state = m_scanWindowController ? m_scanWindowController->windowState() : 0;
-    if (isScanning(state) && m_terminationStatus == DQTerminationStatusNone) {
-        beginQuitQuestion([this](int status) {
-            m_terminationStatus = status;
-            // Asked again once the sheet has gone: status 1 cancels (and resets), 2 quits.
-            DQMainThread::runAfter(this, 0, [this] { terminate(this); });
-        });
+    if (isScanning() && m_terminationStatus == DQTerminationStatusNone) {
+        askWhetherToQuit();
         return TerminateCancel;
     }
     if (m_terminationStatus == DQTerminationStatusContinueScan) {
@@ -545,38 +542,27 @@ DupliqaAppDelegate::TerminateReply DupliqaAppDelegate::applicationShouldTerminat
     return TerminateNow;
 }
 
-bool DupliqaAppDelegate::beginQuitQuestion(const std::function<void(int status)> &done)
+bool DupliqaAppDelegate::askWhetherToQuit()
 {
     DQMainWindow *window = m_scanWindowController ? m_scanWindowController->window() : nullptr;
     if (!window || window->attachedSheet())
         return false;
-    const bool begun = window->beginQuitQuestion(QStringLiteral("QuitingDupliqaQuestion"), [done](bool quit) {
-        done(quit ? DQTerminationStatusQuit : DQTerminationStatusContinueScan);
+    return window->beginQuitQuestion(QStringLiteral("QuitingDupliqaQuestion"), [this](bool quit) {
+        m_terminationStatus = quit ? DQTerminationStatusQuit : DQTerminationStatusContinueScan;
+        // Asked again once the sheet has gone: continuing cancels (and resets the status), quitting
+        // goes ahead.
+        DQMainThread::runAfter(this, 0, [this] { terminate(this); });
     });
-    return begun;
 }
 
 bool DupliqaAppDelegate::commitData(const std::function<bool()> &allowsInteraction)
 {
-    const int state = m_scanWindowController ? m_scanWindowController->windowState() : 0;
-    if (isScanning(state) && m_terminationStatus == DQTerminationStatusNone) {
-        int answer = DQTerminationStatusQuit;
-        if (allowsInteraction && allowsInteraction()) {
-            // The session manager waits for our answer: ask on the scan window and wait for it here.
-            QEventLoop loop;
-            bool answered = false;
-            const bool asked = beginQuitQuestion([&](int status) {
-                answer = status;
-                answered = true;
-                loop.quit();
-            });
-            if (asked && !answered)
-                loop.exec();
-        }
-        if (answer == DQTerminationStatusContinueScan)
+    if (isScanning() && m_terminationStatus == DQTerminationStatusNone) {
+        // The session manager wants the answer inside this call, and nothing here waits for the
+        // user: the logout is cancelled, and the question on the scan window decides what follows.
+        if (allowsInteraction && allowsInteraction() && askWhetherToQuit())
             return false;
-        // The session ends for the user's choice (or without a way to ask): the quit that follows
-        // goes ahead without asking again.
+        // The session ends without a way to ask: the quit that follows goes ahead without asking.
         m_terminationStatus = DQTerminationStatusQuit;
     }
     m_environment.saveExclusionRules();
@@ -588,32 +574,47 @@ void DupliqaAppDelegate::performTermination(bool interactive)
 {
     m_terminating = true;
     // While the main thread still serves them, the worker's hops complete and it winds down
-    // normally. Should it not end in time, it is refused from now on and ends at its next check.
-    const bool ended = waitForScanToEnd(ScanEndWaitMilliseconds);
-    DQMainThread::beginQuitting();
-    if (!ended && !waitForScanToEnd(ScanEndGraceMilliseconds))
-        DQLog::write(QStringLiteral("The scan did not end in time; quitting while it winds down."));
-    applicationWillTerminate(interactive);
-    m_environment.exitApplication(0);
+    // normally. Should it not end in time, it is refused from then on and ends at its next check.
+    DQQuitSequence::Steps steps;
+    steps.stopScan = [this] { return m_scanWindowController && m_scanWindowController->stopScanToQuit(); };
+    steps.beginQuitting = [] { DQMainThread::beginQuitting(); };
+    steps.finish = [this, interactive](bool workerEnded) {
+        if (!workerEnded)
+            DQLog::write(QStringLiteral("The scan did not end in time; quitting while it winds down."));
+        applicationWillTerminate(interactive);
+        m_environment.exitApplication(0);
+    };
+    m_quitSequence =
+        std::make_unique<DQQuitSequence>(std::move(steps), ScanEndWaitMilliseconds, ScanEndGraceMilliseconds);
+    if (m_scanWindowController) {
+        connect(m_scanWindowController.get(), &DQScanWindowController::scanWorkerEnded, m_quitSequence.get(),
+                &DQQuitSequence::workerEnded);
+    }
+    m_quitSequence->start();
 }
 
-bool DupliqaAppDelegate::waitForScanToEnd(int milliseconds)
+bool DupliqaAppDelegate::isScanning() const
 {
-    return !m_scanWindowController || m_scanWindowController->stopAndWaitForScanToEnd(milliseconds);
+    return m_scanWindowController && isScanningWindowState(m_scanWindowController->windowState());
 }
 
 void DupliqaAppDelegate::aboutToQuit()
 {
+    // The event loop ends before our quit has finished: nothing will move it on any more, so what
+    // is left of it runs now.
+    if (m_terminating) {
+        if (m_quitSequence)
+            m_quitSequence->finishNow();
+        return;
+    }
     // The event loop ends without our termination having run (the session ended it, or a part of the
     // program quit directly): the last steps still run, without questions. Quitting has begun by now,
-    // so a running scan's worker is refused and ends at its next check.
-    if (m_terminating)
-        return;
+    // so a running scan's worker, told to stop, is refused and ends at its next check; nobody waits.
     m_terminating = true;
     m_terminationStatus = DQTerminationStatusQuit;
     DQMainThread::beginQuitting();
-    if (!waitForScanToEnd(ScanEndGraceMilliseconds))
-        DQLog::write(QStringLiteral("The scan did not end in time; quitting while it winds down."));
+    if (m_scanWindowController && m_scanWindowController->stopScanToQuit())
+        DQLog::write(QStringLiteral("Quitting while the scan winds down."));
     applicationWillTerminate(false);
 }
 

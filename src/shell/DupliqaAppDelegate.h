@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/DQTerminationStatus.h"
+#include "scan-window/DQTerminationStatus.h"
 
 #include <QDBusConnection>
 #include <QDateTime>
@@ -16,6 +16,7 @@
 
 class DQEmailSubscriber;
 class DQPreferences;
+class DQQuitSequence;
 class DQScanWindowController;
 class DQServiceProvider;
 class DQTutorialWindowController;
@@ -30,10 +31,11 @@ class QMenuBar;
 //
 // Every request to quit comes here (the application's quit event, the last window closing, the end
 // of the session, a termination signal): while a scan runs the user is asked first, on the scan
-// window. A quit that goes ahead stops the scan and keeps serving the main thread until the scan's
-// worker has let go (bounded), then the main thread stops serving waiting workers, the exclusion
-// rules are saved, the install offer runs and "Dupliqa terminated." is logged before the event loop
-// ends.
+// window. A quit that goes ahead (DQQuitSequence) stops the scan and returns to the event loop,
+// which serves the scan's worker until it reports that it has let go (bounded); then the main
+// thread stops serving waiting workers, the exclusion rules are saved, the install offer runs and
+// "Dupliqa terminated." is logged before the event loop ends. Nothing here waits in a loop of its
+// own or sleeps.
 //
 // Main thread only.
 class DupliqaAppDelegate : public QObject
@@ -44,17 +46,15 @@ public:
     // The answers of applicationShouldTerminate().
     enum TerminateReply { TerminateCancel = 0, TerminateNow = 1 };
 
-    static const QString WelcomeTutorialWasShownKey;      // "WelcomeTutorialWasShown"
-    static const QString SubscriptionStepWasShownKey;     // "SubscriptionStepWasShown"
-    static const QString UpgradeNotificationDateKey;      // "UpgradeNotificationDate"
-    static const QString LaunchCountKey;                  // "LaunchCount"
-    static const QString DontShowEasterEggsKey;           // "DontShowEasterEggs"
-    static const QString ShowDebugMenuKey;                // "ShowDebugMenu"
-    static const QString ExportPanelDidCloseNotification; // "DQExportPanelDidClose"
-    static const QString ScanStartedNotification;         // "com.orvane.dupliqa.scanStarted"
+    static const QString WelcomeTutorialWasShownKey;  // "WelcomeTutorialWasShown"
+    static const QString SubscriptionStepWasShownKey; // "SubscriptionStepWasShown"
+    static const QString UpgradeNotificationDateKey;  // "UpgradeNotificationDate"
+    static const QString LaunchCountKey;              // "LaunchCount"
+    static const QString DontShowEasterEggsKey;       // "DontShowEasterEggs"
+    static const QString ShowDebugMenuKey;            // "ShowDebugMenu"
 
-    // How long a quit waits for a running scan to end while serving its main-thread requests, and
-    // how much longer once the main thread has stopped serving them.
+    // How long a quit lets a running scan end while serving its main-thread requests, and how much
+    // longer once the main thread has stopped serving them.
     static constexpr int ScanEndWaitMilliseconds = 5000;
     static constexpr int ScanEndGraceMilliseconds = 2000;
     // Folders opened with the program join the drop zone this much later.
@@ -141,24 +141,28 @@ public:
 
     // --- quitting -------------------------------------------------------------------------------------
     // A quit request (menu, quit event, last window closed). Asks while a scan runs; answers whether
-    // the program is now quitting.
+    // the program is now quitting. The quit's steps may go on after this has returned, once the
+    // scan's worker has let go.
     bool terminate(QObject *sender);
-    // A quit nobody can be asked about (a termination signal): quits at once, without the offer.
+    // A quit nobody can be asked about (a termination signal): quits without asking or the offer.
     void terminateWithoutQuestions();
-    // The decision itself; while a scan runs (state 1 or 2) with no choice made, begins the question
+    // The decision itself; while a scan runs with no choice made, begins the question
     // on the scan window and cancels.
     TerminateReply applicationShouldTerminate();
     static bool applicationShouldTerminateAfterLastWindowClosed() { return true; }
-    // The end of the session asks to save: false cancels the logout (the user chose to go on
-    // scanning). `allowsInteraction` is asked only when there is a question to ask.
+    // The end of the session asks to save. While a scan runs with no choice made and the session
+    // lets us ask, the logout is cancelled (false) and the quit question opens on the scan window;
+    // its answer then goes on scanning or quits. Without a way to ask, the session ends the
+    // program. `allowsInteraction` is asked only when there is a question to ask.
     bool commitData(const std::function<bool()> &allowsInteraction);
     // The last steps: exclusion rules, the install offer (only when `interactive`), the log line.
     void applicationWillTerminate(bool interactive);
 
-    // The DQTerminationStatus.
-    int terminationStatus() const { return m_terminationStatus; }
-    void setTerminationStatus(int status) { m_terminationStatus = status; }
+    DQTerminationStatus terminationStatus() const { return m_terminationStatus; }
+    void setTerminationStatus(DQTerminationStatus status) { m_terminationStatus = status; }
     bool isTerminating() const { return m_terminating; }
+    // The steps of the quit under way; none before one goes ahead.
+    DQQuitSequence *quitSequence() const { return m_quitSequence.get(); }
 
     // --- seasonal answers ---------------------------------------------------------------------------
     bool shouldShowCyberMonPromos();
@@ -190,11 +194,13 @@ private:
     void addDebugMenu();
     void sendLaunchAnalytics(qint64 launchCount);
     void trackEvent(const QString &category, const QString &action, const QString &label, qint64 value = 1);
-    // Begins the quit question on the scan window; `done` gets the chosen status (1 or 2). False
-    // when it could not be shown (no scan window, or another sheet is up there).
-    bool beginQuitQuestion(const std::function<void(int status)> &done);
     void performTermination(bool interactive);
-    bool waitForScanToEnd(int milliseconds);
+    // Begins the quit question on the scan window; the answer becomes the termination status and
+    // is taken by a quit request that follows on its own. False when it could not be shown (no
+    // scan window, or another sheet is up there).
+    bool askWhetherToQuit();
+    // The scan window is in a scanning state.
+    bool isScanning() const;
     void aboutToQuit();
     DQUserDefaults &defaults() const;
     DQPreferences &preferences() const;
@@ -207,9 +213,10 @@ private:
     std::unique_ptr<DQTutorialWindowController> m_tutorialController;
     std::unique_ptr<DQEmailSubscriber> m_emailSubscriber;
     std::unique_ptr<DQServiceProvider> m_servicesProvider;
+    std::unique_ptr<DQQuitSequence> m_quitSequence;
     bool m_exportPanelIsOpened = false;
     bool m_shouldShowCyberMonPromos = false;
-    int m_terminationStatus = DQTerminationStatusNone;
+    DQTerminationStatus m_terminationStatus = DQTerminationStatusNone;
     bool m_terminating = false;
     bool m_willTerminateDone = false;
 };

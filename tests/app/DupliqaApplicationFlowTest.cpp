@@ -51,7 +51,9 @@ protected:
     void TearDown() override
     {
         if (delegate && delegate->scanWindowController()) {
-            EXPECT_TRUE(delegate->scanWindowController()->stopAndWaitForScanToEnd(10000));
+            DQScanWindowController *window = delegate->scanWindowController();
+            window->stopScanToQuit();
+            EXPECT_TRUE(dqtest::spinUntil([window] { return !window->scanWorkerRunning(); }, 10s));
         }
         delegate.reset();
         DQIgnoreList::sharedIgnoreList().setExcludePathsList(excludedBefore);
@@ -84,7 +86,7 @@ protected:
         env.installOffer = [this] { steps << QStringLiteral("install offer"); };
         env.exitApplication = [this](int code) {
             steps << QStringLiteral("exit %1").arg(code);
-            workerGoneAtExit = delegate->scanWindowController()->stopAndWaitForScanToEnd(0);
+            workerGoneAtExit = !delegate->scanWindowController()->scanWorkerRunning();
         };
         return env;
     }

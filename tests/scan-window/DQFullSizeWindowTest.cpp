@@ -95,7 +95,7 @@ TEST_F(FullSizeWindowTest, theTitleBarIs22HighUntilFirstShown)
 
 TEST_F(FullSizeWindowTest, theTitleBarsOwnLightsLoseTheirCloseButtonWhileASheetIsUp)
 {
-    rig.owner.state = 2;
+    rig.owner.state = DQWindowStateScanningWithFound;
     rig.show();
     DQWindowButton *ownClose = rig.window->titleBarView()->trafficLightsView()->closeButton();
     ASSERT_TRUE(ownClose->isEnabled());
@@ -136,7 +136,8 @@ TEST_F(FullSizeWindowTest, inFullScreenTheTitleBarFollowsTheSlidingBar)
 TEST_F(FullSizeWindowTest, withTheCollectorOpenOrAfterTheCleanUpTheTitleBarStays)
 {
     enterFullScreenFromTheResults();
-    for (int state : {8, 9, 10}) {
+    for (const DQWindowState state :
+         {DQWindowStateCollectorOpen, DQWindowStateRemoving, DQWindowStateCleanupComplete}) {
         rig.owner.state = state;
         track(22);
         EXPECT_EQ(rig.window->titleBarView()->y(), 0) << state;

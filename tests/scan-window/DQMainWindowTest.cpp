@@ -71,8 +71,8 @@ TEST_P(MainWindowTest, closingAsksOnlyWhileAScanRunsAndNoQuitAnswerIsPending)
         for (int status : {0, 1, 2}) {
             SCOPED_TRACE(testing::Message() << "state " << state << ", status " << status);
             MainWindowRig rig(GetParam());
-            rig.owner.state = state;
-            rig.owner.status = status;
+            rig.owner.state = DQWindowState(state);
+            rig.owner.status = DQTerminationStatus(status);
             rig.show();
             rig.window->close();
             const bool asks = (state == 1 || state == 2) && status == 0;
@@ -90,7 +90,7 @@ TEST_P(MainWindowTest, closingAsksOnlyWhileAScanRunsAndNoQuitAnswerIsPending)
 TEST_P(MainWindowTest, theCloseQuestionShowsItsTextsAndQuitClosesOnTheSecondPass)
 {
     MainWindowRig rig(GetParam());
-    rig.owner.state = 2;
+    rig.owner.state = DQWindowStateScanningWithFound;
     rig.show();
     rig.window->close();
     auto *box = qobject_cast<QMessageBox *>(rig.sheet());
@@ -117,7 +117,7 @@ TEST_P(MainWindowTest, theCloseQuestionShowsItsTextsAndQuitClosesOnTheSecondPass
     EXPECT_EQ(rig.window->findChildren<QMessageBox *>().size(), 1);
 
     quitButton->click();
-    EXPECT_EQ(rig.owner.statusWrites, std::vector<int>{2});
+    EXPECT_EQ(rig.owner.statusWrites, std::vector<DQTerminationStatus>{DQTerminationStatusQuit});
     EXPECT_FALSE(rig.window->isVisible());
     EXPECT_EQ(rig.sheet(), nullptr);
 }
@@ -125,12 +125,12 @@ TEST_P(MainWindowTest, theCloseQuestionShowsItsTextsAndQuitClosesOnTheSecondPass
 TEST_P(MainWindowTest, continueInTheCloseQuestionKeepsTheWindowAndAsksAgainNextTime)
 {
     MainWindowRig rig(GetParam());
-    rig.owner.state = 1;
+    rig.owner.state = DQWindowStateScanStarted;
     rig.show();
     rig.window->close();
     ASSERT_NE(rig.sheet(), nullptr);
     sheetButton(rig.sheet(), "ContinueScanButton")->click();
-    EXPECT_EQ(rig.owner.statusWrites, std::vector<int>{0});
+    EXPECT_EQ(rig.owner.statusWrites, std::vector<DQTerminationStatus>{DQTerminationStatusNone});
     EXPECT_TRUE(rig.window->isVisible());
     EXPECT_EQ(rig.sheet(), nullptr);
 
@@ -141,7 +141,7 @@ TEST_P(MainWindowTest, continueInTheCloseQuestionKeepsTheWindowAndAsksAgainNextT
 TEST_P(MainWindowTest, theSheetOpensJustBelowTheTitleBarWithTheCloseButtonOff)
 {
     MainWindowRig rig(GetParam());
-    rig.owner.state = 1;
+    rig.owner.state = DQWindowStateScanStarted;
     rig.show();
     DQWindowButton *close = rig.window->standardWindowButtons()->closeButton();
     ASSERT_TRUE(close->isEnabled());
@@ -164,7 +164,7 @@ TEST_P(MainWindowTest, theWindowButtonsCloseMinimiseAndZoomIntoFullScreen)
 {
     {
         MainWindowRig rig(GetParam());
-        rig.owner.state = 2;
+        rig.owner.state = DQWindowStateScanningWithFound;
         rig.show();
         rig.window->standardWindowButtons()->closeButton()->click();
         EXPECT_NE(rig.sheet(), nullptr) << "the close button asks the same question";
@@ -309,7 +309,7 @@ TEST_P(MainWindowTest, draggingAnEdgeResizesWithinTheLimitsAndRemembersTheResult
     EXPECT_TRUE(stored(kBoundsKey).isEmpty());
 
     // In the results the size is stored as well; the top-left corner moves, the far edges stay.
-    rig.owner.state = 7;
+    rig.owner.state = DQWindowStateResultsShown;
     auto *topLeft = qobject_cast<DQWindowResizeGrip *>(rig.window->childAt(1, 1));
     ASSERT_NE(topLeft, nullptr);
     drag(topLeft, QPoint(1, 1), QPoint(100, 30));
@@ -400,7 +400,7 @@ TEST_P(MainWindowTest, theResultsControlsArePlacedTheFirstTimeAndOnlyUnhiddenLat
     EXPECT_TRUE(rig.window->canEnterFullScreen());
 
     // Back to the scan view: everything fades out and is hidden, the top controls only faded.
-    rig.owner.state = 3;
+    rig.owner.state = DQWindowStateDuplicatesFound;
     rig.window->prepareWindowForResults(false);
     EXPECT_TRUE(dqtest::spinUntil([&] { return rig.search->isHidden() && !rig.isFading(); }));
     for (QWidget *view :
@@ -420,7 +420,7 @@ TEST_P(MainWindowTest, theResultsControlsArePlacedTheFirstTimeAndOnlyUnhiddenLat
     EXPECT_FALSE(rig.back->isHidden());
     EXPECT_TRUE(rig.putBack->isHidden());
 
-    rig.owner.state = 3;
+    rig.owner.state = DQWindowStateDuplicatesFound;
     rig.window->prepareWindowForResults(false);
     ASSERT_TRUE(dqtest::spinUntil([&] { return rig.putBack->isHidden() && rig.search->isHidden(); }));
     rig.owner.collectorHasFiles = true;

@@ -25,24 +25,24 @@ namespace dqtest {
 class FakeMainWindowOwner : public DQMainWindowOwner
 {
 public:
-    int windowState() const override { return state; }
+    DQWindowState windowState() const override { return state; }
     bool collectorNotEmpty() const override { return collectorHasFiles; }
     void moveViewsBackToScan() override { ++moveBackCalls; }
     void prepareWindowForMiniaturize() override { ++miniaturizePreparations; }
-    int terminationStatus() const override { return status; }
-    void setTerminationStatus(int value) override
+    DQTerminationStatus terminationStatus() const override { return status; }
+    void setTerminationStatus(DQTerminationStatus value) override
     {
         status = value;
         statusWrites.push_back(value);
     }
     bool shouldShowCyberMonPromos() override { return false; }
 
-    int state = 0;
+    DQWindowState state = DQWindowStateDropZone;
     bool collectorHasFiles = false;
-    int status = 0;
+    DQTerminationStatus status = DQTerminationStatusNone;
     int moveBackCalls = 0;
     int miniaturizePreparations = 0;
-    std::vector<int> statusWrites;
+    std::vector<DQTerminationStatus> statusWrites;
 };
 
 enum class WindowKind { FullSize, Tall };
@@ -127,7 +127,7 @@ struct MainWindowRig
     // The results arrive as the controller brings them in, up to the end of the fade-in.
     void showResults()
     {
-        owner.state = 7;
+        owner.state = DQWindowStateResultsShown;
         window->prepareWindowForResults(true);
         spinUntil([this] { return window->titleBarView()->resultsActive() && !isFading(); });
     }

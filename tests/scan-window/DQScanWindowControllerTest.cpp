@@ -15,7 +15,6 @@
 #include "engine/services/BRAnalyticsParameterKey.h"
 #include "platform/DQLocalizedStrings.h"
 #include "platform/DQNotificationCenter.h"
-#include "platform/DQUserDefaults.h"
 #include "scan-window/DQDropView.h"
 #include "scan-window/DQMainWindow.h"
 #include "scan-window/DQScanWindowButtonCell.h"
@@ -29,6 +28,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QImage>
+#include <QSignalSpy>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -94,7 +94,6 @@ class ScanWindowControllerTest : public ::testing::Test
 public:
     void SetUp() override
     {
-        DQUserDefaults::standard().removeObject(QStringLiteral("LaunchCount"));
         folderA = tree.mkdir(QStringLiteral("Photos"));
         folderB = tree.mkdir(QStringLiteral("Music"));
         makeController();
@@ -102,7 +101,8 @@ public:
 
     void TearDown() override
     {
-        EXPECT_TRUE(controller->stopAndWaitForScanToEnd(10000));
+        controller->stopScanToQuit();
+        EXPECT_TRUE(dqtest::spinUntil([this] { return !controller->scanWorkerRunning(); }, 10s));
         controller.reset();
     }
 
@@ -116,6 +116,7 @@ public:
         };
         services.scheduleCleanReminder = [this] { ++reminders; };
         services.trackView = [this](const QString &screen) { views.append(screen); };
+        services.applicationLaunchCount = [this] { return launchCount; };
         controller->setServices(services);
         controller->showWindow();
         dqtest::spinUntil([this] { return controller->window()->isActiveWindow(); }, 2000ms);
@@ -194,6 +195,7 @@ public:
     QStringList scansFinished;
     int reminders = 0;
     QStringList views;
+    quint64 launchCount = 0;
     std::unique_ptr<DQScanWindowController> controller;
 };
 
@@ -444,7 +446,7 @@ TEST_F(ScanWindowControllerTest, eachStateWithAScreenNameReportsItWhileTheWindow
 
 TEST_F(ScanWindowControllerTest, foundSizeEventsCountWholeMegabytesAndTheFirstScanOnce)
 {
-    DQUserDefaults::standard().setInteger(QStringLiteral("LaunchCount"), 1);
+    launchCount = 1;
     for (int scan = 0; scan < 2; ++scan) {
         drop({folderA});
         const auto *locator = startScriptedScan();
@@ -462,7 +464,6 @@ TEST_F(ScanWindowControllerTest, foundSizeEventsCountWholeMegabytesAndTheFirstSc
     EXPECT_EQ(items.value(BRAnalyticsEventValue).toLongLong(), 1);
     EXPECT_EQ(eventNames().count(QStringLiteral("First Scan | First Scan / Total Found Size")), 1);
     EXPECT_EQ(scansStarted, (QList<qint64>{1, 1}));
-    DQUserDefaults::standard().removeObject(QStringLiteral("LaunchCount"));
 }
 
 // --- real scans ------------------------------------------------------------------------------------------
@@ -617,17 +618,29 @@ TEST_F(ScanWindowControllerTest, rescanStartsTheLastFoldersAgainOnceTheControlHa
     EXPECT_FALSE(controller->needsRescan());
 }
 
-TEST_F(ScanWindowControllerTest, quittingDuringAScanStopsItAndWaitsForItsWorker)
+TEST_F(ScanWindowControllerTest, quittingDuringAScanStopsItAndHearsFromTheQueueWhenItsWorkerHasLetGo)
 {
     for (int i = 0; i < 40; ++i)
         tree.write(QStringLiteral("Photos/%1/a.bin").arg(i), QByteArray(60000 + i, char('a' + i % 20)));
     drop({folderA});
     controller->startScanButton()->click();
     std::weak_ptr<DQDuplicatesLocator> locator = controller->duplicatesFinder();
-    EXPECT_TRUE(controller->stopAndWaitForScanToEnd(10000));
+    QSignalSpy ended(controller.get(), &DQScanWindowController::scanWorkerEnded);
+
+    EXPECT_TRUE(controller->stopScanToQuit()) << "the worker is still on its way out";
+    EXPECT_EQ(ended.size(), 0) << "the report comes from the main queue, never inside the call";
+    EXPECT_FALSE(controller->phraseTimerRunning());
+    ASSERT_TRUE(dqtest::spinUntil([&] { return ended.size() == 1; }, 10s));
+    EXPECT_FALSE(controller->scanWorkerRunning());
     EXPECT_EQ(locator.use_count(), 1) << "only the window holds the locator";
+    EXPECT_FALSE(controller->stopScanToQuit()) << "nothing left to wait for";
+
+    // Once quitting, no scan starts: the worker a quit waited for stays the last one.
+    controller->startScan(nullptr);
+    EXPECT_EQ(controller->duplicatesFinder(), locator.lock());
     dqtest::spinFor(200ms);
     EXPECT_TRUE(scansFinished.isEmpty());
+    EXPECT_EQ(ended.size(), 1);
     controller.reset();
     EXPECT_TRUE(locator.expired());
     makeController();

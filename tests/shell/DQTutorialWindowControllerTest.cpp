@@ -10,6 +10,7 @@
 #include "shell/DQEmailSubscriber.h"
 #include "shell/DQTutorialScriptBridge.h"
 #include "shell/DQTutorialWindow.h"
+#include "shell/DupliqaAppDelegate.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -405,7 +406,7 @@ TEST_F(DQTutorialWindowControllerTest, theSignUpStepIsOfferedOnceToWhoNeverSigne
         DQUserDefaults defaults(m_tree.filePath(QString::fromLatin1(c.name) + QStringLiteral(".plist")));
         if (c.needToSubscribe.isValid())
             defaults.setBool(DQEmailSubscriber::NeedToSubscribeUserKey, c.needToSubscribe.toBool());
-        defaults.setInteger(DQTutorialWindowController::LaunchCountKey, c.launchCount);
+        defaults.setInteger(DupliqaAppDelegate::LaunchCountKey, c.launchCount);
         defaults.setBool(DQTutorialWindowController::ForceSubscriptionShownKey, c.alreadyShown);
         std::unique_ptr<DQTutorialWindowController> held;
         if (c.tutorialHeld)

@@ -2,6 +2,8 @@
 
 #include "DQHandOverTestSupport.h"
 #include "DQWebTestSupport.h"
+#include "engine/DQDuplicatesLocator.h"
+#include "engine/DQScanLock.h"
 #include "engine/services/BRABTester.h"
 #include "engine/services/BRAnalyticsParameterKey.h"
 #include "engine/services/BROrvaneCampaignManager.h"
@@ -14,10 +16,12 @@
 #include "platform/DQUserAccount.h"
 #include "platform/DQUserDefaults.h"
 #include "scan-window/DQMainWindow.h"
+#include "scan-window/DQScanWindowButtonCell.h"
 #include "scan-window/DQScanWindowController.h"
 #include "scan-window/SWScanItemControl.h"
 #include "shell/DQEmailSubscriber.h"
 #include "shell/DQInstallController.h"
+#include "shell/DQQuitSequence.h"
 #include "shell/DQServiceProvider.h"
 #include "shell/DQTutorialWindow.h"
 #include "shell/DQTutorialWindowController.h"
@@ -135,7 +139,7 @@ protected:
             quittingAtExit = DQMainThread::isQuitting();
             terminatedLoggedAtExit = logged.contains(QStringLiteral("Dupliqa terminated."));
             workerGoneAtExit = !delegate || !delegate->scanWindowController() ||
-                               delegate->scanWindowController()->stopAndWaitForScanToEnd(0);
+                               !delegate->scanWindowController()->scanWorkerRunning();
         };
         return env;
     }
@@ -273,6 +277,9 @@ TEST_F(DupliqaAppDelegateTest, aLaterLaunchShowsTheScanWindowRunsTheChecksAndCou
               }));
     EXPECT_EQ(defaults.integerForKey(DupliqaAppDelegate::LaunchCountKey), 4);
     EXPECT_EQ(delegate->applicationLaunchCount(), 4u);
+    // The scan window's first-scan event reads the same count.
+    ASSERT_TRUE(scanWindow().services().applicationLaunchCount);
+    EXPECT_EQ(scanWindow().services().applicationLaunchCount(), 4u);
     // The launch count reached the file.
     DQUserDefaults reread(defaults.filePath());
     EXPECT_EQ(reread.integerForKey(DupliqaAppDelegate::LaunchCountKey), 4);
@@ -366,7 +373,7 @@ TEST_F(DupliqaAppDelegateTest, theSignUpWindowOfAScanStartIsOnlyClosedWhenItEnds
     steps.clear();
 
     // From the second launch on, a user whose sign-up never ended is offered it once a scan starts.
-    DQNotificationCenter::defaultCenter().post(DupliqaAppDelegate::ScanStartedNotification);
+    DQNotificationCenter::defaultCenter().post(DQDuplicatesLocator::scanStartedNotification());
     ASSERT_TRUE(dqtest::spinUntil([&] { return delegate->tutorialController() != nullptr; }, 5s));
     EXPECT_TRUE(delegate->tutorialController()->runningInSeparateMode());
 
@@ -400,8 +407,8 @@ TEST_F(DupliqaAppDelegateTest, theQuitQuestionIsAskedOnlyWhileAScanRunsAndNothin
             const Outcome expected = (state == 1 || state == 2) && status == 0 ? Ask : status == 1 ? Cancel : Quit;
             events.clear();
             startWithScanWindow();
-            scanWindow().setWindowState(state);
-            delegate->setTerminationStatus(status);
+            scanWindow().setWindowState(DQWindowState(state));
+            delegate->setTerminationStatus(DQTerminationStatus(status));
 
             const DupliqaAppDelegate::TerminateReply reply = delegate->applicationShouldTerminate();
 
@@ -420,7 +427,7 @@ TEST_F(DupliqaAppDelegateTest, theQuitQuestionIsAskedOnlyWhileAScanRunsAndNothin
 TEST_F(DupliqaAppDelegateTest, continuingTheScanCancelsTheQuitAndTheNextQuitAsksAgain)
 {
     startWithScanWindow();
-    scanWindow().setWindowState(2);
+    scanWindow().setWindowState(DQWindowStateScanningWithFound);
 
     EXPECT_FALSE(delegate->terminate(nullptr));
     answerSheet("ContinueScanButton");
@@ -436,7 +443,7 @@ TEST_F(DupliqaAppDelegateTest, continuingTheScanCancelsTheQuitAndTheNextQuitAsks
 TEST_F(DupliqaAppDelegateTest, choosingToQuitEndsTheProgramAfterTheLastSteps)
 {
     startWithScanWindow();
-    scanWindow().setWindowState(1);
+    scanWindow().setWindowState(DQWindowStateScanStarted);
     steps.clear();
 
     EXPECT_FALSE(delegate->terminate(nullptr));
@@ -454,19 +461,48 @@ TEST_F(DupliqaAppDelegateTest, choosingToQuitEndsTheProgramAfterTheLastSteps)
     EXPECT_EQ(exits(), 1);
 }
 
-TEST_F(DupliqaAppDelegateTest, quittingDuringARealScanLetsItsWorkerEndBeforeTearingDown)
+TEST_F(DupliqaAppDelegateTest, aQuitDuringARealScanFinishesItsStepsInOrderOnceTheWorkerHasLetGo)
 {
     for (int i = 0; i < 400; ++i)
         tree.write(QStringLiteral("scan/%1/file.bin").arg(i % 20) + QString::number(i), QByteArray(32 * 1024, 'x'));
     startWithScanWindow();
+    // Holding the scan lock keeps the worker from ending (it waits for the lock before its first
+    // step), so the quit is sure to find it running.
+    std::unique_lock<std::mutex> otherScan = DQScanLock::acquire();
     scanWindow().scanControl()->addFoldersForScan({tree.filePath(QStringLiteral("scan"))}, true);
     // The window's own question chose to quit (or the scan is already over): no question here.
-    delegate->setTerminationStatus(2);
+    delegate->setTerminationStatus(DQTerminationStatusQuit);
+    steps.clear();
 
     EXPECT_TRUE(delegate->terminate(nullptr));
-    EXPECT_EQ(exits(), 1);
+    // The quit goes on from the event loop. Requests that arrive meanwhile, from a timer or a
+    // delayed call, find it under way and start nothing.
+    int lateRequests = 0;
+    DQMainThread::runAfter(delegate.get(), 0, [&] {
+        ++lateRequests;
+        EXPECT_TRUE(delegate->terminate(nullptr));
+    });
+    DQMainThread::runAfter(delegate.get(), 20, [&] {
+        ++lateRequests;
+        delegate->terminateWithoutQuestions();
+    });
+    ASSERT_TRUE(dqtest::spinUntil([&] { return lateRequests == 2; }, 5s));
+    dqtest::spinFor(50ms);
+    EXPECT_TRUE(steps.isEmpty());
+    EXPECT_FALSE(DQMainThread::isQuitting()) << "the worker's requests are still served";
+    ASSERT_NE(delegate->quitSequence(), nullptr);
+    EXPECT_EQ(delegate->quitSequence()->phase(), DQQuitSequence::Phase::ServingWorker);
+
+    otherScan.unlock();
+    ASSERT_TRUE(dqtest::spinUntil([&] { return exits() == 1; }, 10s));
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("exclusion rules saved"), QStringLiteral("install offer"),
+                                  QStringLiteral("exit 0")}));
     EXPECT_TRUE(workerGoneAtExit);
     EXPECT_TRUE(quittingAtExit);
+    EXPECT_TRUE(terminatedLoggedAtExit);
+    EXPECT_FALSE(logged.contains(QStringLiteral("The scan did not end in time; quitting while it winds down.")));
+    dqtest::spinFor(50ms);
+    EXPECT_EQ(exits(), 1);
 }
 
 TEST_F(DupliqaAppDelegateTest, theInstallOfferRunsOnAnAskedQuitUnlessSuppressed)
@@ -486,7 +522,7 @@ TEST_F(DupliqaAppDelegateTest, theInstallOfferRunsOnAnAskedQuitUnlessSuppressed)
 TEST_F(DupliqaAppDelegateTest, aTerminationSignalQuitsAtOnceWithoutQuestionsOrOffer)
 {
     startWithScanWindow();
-    scanWindow().setWindowState(1);
+    scanWindow().setWindowState(DQWindowStateScanStarted);
     steps.clear();
 
     delegate->terminateWithoutQuestions();
@@ -496,46 +532,84 @@ TEST_F(DupliqaAppDelegateTest, aTerminationSignalQuitsAtOnceWithoutQuestionsOrOf
     EXPECT_TRUE(terminatedLoggedAtExit);
 }
 
-TEST_F(DupliqaAppDelegateTest, theSessionEndAsksWhileScanningAndCanBeCancelled)
+TEST_F(DupliqaAppDelegateTest, theSessionEndAsksWhileScanningAndLetsTheAnswerDecideAfterwards)
 {
+    const QString saved = QStringLiteral("exclusion rules saved");
+    const QStringList quitSteps{saved, QStringLiteral("install offer"), QStringLiteral("exit 0")};
     struct Case
     {
         const char *name;
-        int state;
+        DQWindowState state;
         bool interaction;
-        const char *answer; // button clicked in the question, or null
+        bool otherSheetUp;
         bool goesOn;
-        int statusAfter;
+        const char *answer; // the button clicked in the question that opened, or null for none
+        DQTerminationStatus statusAfter;
+        QStringList stepsAfter;
         int interactionRequests;
     };
     const Case cases[] = {
-        {"idle", 0, true, nullptr, true, 0, 0},
-        {"scanning, no interaction", 1, false, nullptr, true, 2, 1},
-        {"scanning, continue", 2, true, "ContinueScanButton", false, 0, 1},
-        {"scanning, quit", 2, true, "QuitDupliqaButton", true, 2, 1},
+        {"idle", DQWindowStateDropZone, true, false, true, nullptr, DQTerminationStatusNone, {saved}, 0},
+        {"scanning, no interaction",
+         DQWindowStateScanStarted,
+         false,
+         false,
+         true,
+         nullptr,
+         DQTerminationStatusQuit,
+         {saved},
+         1},
+        {"scanning, another sheet up",
+         DQWindowStateScanStarted,
+         true,
+         true,
+         true,
+         nullptr,
+         DQTerminationStatusQuit,
+         {saved},
+         1},
+        {"scanning, continue",
+         DQWindowStateScanningWithFound,
+         true,
+         false,
+         false,
+         "ContinueScanButton",
+         DQTerminationStatusNone,
+         {},
+         1},
+        {"scanning, quit", DQWindowStateScanningWithFound, true, false, false, "QuitDupliqaButton",
+         DQTerminationStatusQuit, quitSteps, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         startWithScanWindow();
         scanWindow().setWindowState(c.state);
+        if (c.otherSheetUp) {
+            scanWindow().addScanPath(scanWindow().plusButton());
+            ASSERT_NE(sheet(), nullptr);
+        }
         steps.clear();
         int requests = 0;
-        if (c.answer) {
-            // The question waits inside commitData; answer it from the event loop it runs.
-            DQMainThread::runAfter(delegate.get(), 0, [this, answer = c.answer] { answerSheet(answer); });
-        }
         const bool goesOn = delegate->commitData([&] {
             ++requests;
             return c.interaction;
         });
+        // Answered at once: the question, when there is one, is still open.
         EXPECT_EQ(goesOn, c.goesOn);
-        EXPECT_EQ(delegate->terminationStatus(), c.statusAfter);
         EXPECT_EQ(requests, c.interactionRequests);
-        EXPECT_EQ(steps.contains(QStringLiteral("exclusion rules saved")), c.goesOn);
+        const bool asked = sheet() && sheet()->objectName() == QStringLiteral("QuitingDupliqaQuestion");
+        EXPECT_EQ(asked, c.answer != nullptr);
+        if (c.answer && asked) {
+            answerSheet(c.answer);
+            ASSERT_TRUE(dqtest::spinUntil([&] { return !sheet(); }, 5s));
+            dqtest::spinFor(50ms);
+        }
+        EXPECT_EQ(delegate->terminationStatus(), c.statusAfter);
+        EXPECT_EQ(steps, c.stepsAfter);
         if (c.goesOn) {
             // The quit that follows the session's end is not asked about again.
             EXPECT_TRUE(delegate->terminate(nullptr));
-            EXPECT_EQ(sheet(), nullptr);
+            EXPECT_EQ(steps.count(QStringLiteral("exit 0")), 1);
         }
         delegate.reset();
     }
@@ -583,22 +657,22 @@ TEST_F(DupliqaAppDelegateTest, foldersArrivingOutsideTheDropZoneAreDropped)
     startWithScanWindow();
 
     // While a scan runs icon drops are not taken at all.
-    scanWindow().setWindowState(1);
+    scanWindow().setWindowState(DQWindowStateScanStarted);
     events.clear();
     delegate->openFiles({photos});
     EXPECT_TRUE(events.isEmpty());
 
     // The state that counts is the one when the folders arrive, 0.7 s after the drop.
-    scanWindow().setWindowState(0);
+    scanWindow().setWindowState(DQWindowStateDropZone);
     delegate->openFiles({photos});
     EXPECT_EQ(events.size(), 1);
-    scanWindow().setWindowState(7);
+    scanWindow().setWindowState(DQWindowStateResultsShown);
     dqtest::spinFor(DupliqaAppDelegate::IconDropDelayMilliseconds * 2ms);
     EXPECT_TRUE(scanWindow().droppedItemsArray().isEmpty());
 
     // The results, or any state but the drop zone: nothing joins.
     for (const int state : {1, 3, 7, 10}) {
-        scanWindow().setWindowState(state);
+        scanWindow().setWindowState(DQWindowState(state));
         delegate->checkAndAddFoldersForScan({photos});
         EXPECT_TRUE(scanWindow().droppedItemsArray().isEmpty()) << state;
     }
