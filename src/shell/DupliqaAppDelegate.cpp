@@ -12,6 +12,7 @@
 #include "platform/DQApplications.h"
 #include "platform/DQFrameworkVersion.h"
 #include "platform/DQLocalizedStrings.h"
+#include "platform/DQFileSystem.h"
 #include "platform/DQLog.h"
 #include "platform/DQMainThread.h"
 #include "platform/DQNotificationCenter.h"
@@ -36,7 +37,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QFile>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -47,7 +47,6 @@
 #include <QTimeZone>
 
 #include <cmath>
-#include <sys/stat.h>
 
 #ifndef QT_NO_SESSIONMANAGER
 #include <QSessionManager>
@@ -72,14 +71,6 @@ constexpr double kRemindersFrameworkVersion = 1138;
 // The return codes of the quit question: the alternate button (quit) and the default one (continue).
 constexpr int kAlternateReturn = 0;
 constexpr int kDefaultReturn = 1;
-
-bool isDirectoryNotFollowingLinks(const QString &path)
-{
-    struct stat info
-    {
-    };
-    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode);
-}
 
 } // namespace
 
@@ -451,7 +442,7 @@ void DupliqaAppDelegate::checkAndAddFoldersForScan(const QStringList &paths)
     QStringList folders;
     const QString processHome = DQUserAccount::processHomeDirectory();
     for (const QString &path : paths) {
-        if (!isDirectoryNotFollowingLinks(path))
+        if (!DQFileSystem::isDirectory(path, DQFileSystem::Links::DoNotFollow))
             continue;
         // A confined process may see another home; the user means their own.
         folders.append(path == processHome ? DQUserAccount::realHomeDirectory() : path);
