@@ -9,6 +9,7 @@
 // compared with tools that have no automatic minimum. The settings live in a private folder for
 // this run: the user's own settings are never read or written.
 
+#include "DQBenchSettings.h"
 #include "engine/DQDuplicatesController.h"
 #include "engine/DQDuplicatesLocator.h"
 #include "engine/DQFile.h"
@@ -23,8 +24,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QTemporaryDir>
 
 #include <cstdio>
 #include <cstdlib>
@@ -65,16 +64,9 @@ int main(int argc, char **argv)
 
     // Before any other thread exists and before anything reads a setting: a private home for the
     // settings, the caches and the data of this run.
-    QTemporaryDir privateFolders;
-    if (!privateFolders.isValid()) {
-        std::fprintf(stderr, "cannot make a private settings folder\n");
+    DQBenchSettings settings;
+    if (!settings.makePrivateFolders())
         return 1;
-    }
-    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
-        const QString folder = privateFolders.filePath(QString::fromLatin1(name));
-        QDir().mkpath(folder);
-        qputenv(name, QFile::encodeName(folder));
-    }
 
     QCoreApplication application(argc, argv);
     // The roots as the bytes they are given in, made absolute and clean the way QDir would.
@@ -87,11 +79,7 @@ int main(int argc, char **argv)
         roots.append(DQPath::standardized(DQPath::fromNative(root)));
     }
 
-    DQUserDefaults &defaults = DQUserDefaults::standard();
-    defaults.setBool(QStringLiteral("OverrideMinSize"), true);
-    defaults.setDouble(QStringLiteral("MinScanSize"), 0.0);
-    // Nothing to send from a benchmark.
-    defaults.setBool(QStringLiteral("DQTrackApp"), false);
+    DQBenchSettings::applyScanDefaults();
 
     const std::shared_ptr<DQDuplicatesLocator> locator = DQDuplicatesLocator::create();
     int status = 0;

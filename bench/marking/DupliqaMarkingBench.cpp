@@ -14,6 +14,7 @@
 // The default tree (about 17,000 groups, 60,000 surplus copies):
 //     python3 bench/make_tree.py DIR --files 200000
 
+#include "../DQBenchSettings.h"
 #include "engine/DQDuplicatesController.h"
 #include "engine/DQDuplicatesLocator.h"
 #include "engine/DQFile.h"
@@ -30,7 +31,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -134,22 +134,12 @@ int main(int argc, char **argv)
     }
 
     // Before any other thread exists and before anything reads a setting.
-    QTemporaryDir privateFolders;
-    if (!privateFolders.isValid()) {
-        std::fprintf(stderr, "cannot make a private settings folder\n");
+    DQBenchSettings settings;
+    if (!settings.makePrivateFolders())
         return 1;
-    }
-    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
-        const QString folder = privateFolders.filePath(QString::fromLatin1(name));
-        QDir().mkpath(folder);
-        qputenv(name, QFile::encodeName(folder));
-    }
 
     QCoreApplication application(argc, argv);
-    DQUserDefaults &defaults = DQUserDefaults::standard();
-    defaults.setBool(QStringLiteral("OverrideMinSize"), true);
-    defaults.setDouble(QStringLiteral("MinScanSize"), 0.0);
-    defaults.setBool(QStringLiteral("DQTrackApp"), false);
+    DQBenchSettings::applyScanDefaults();
 
     const std::shared_ptr<DQDuplicatesLocator> locator = DQDuplicatesLocator::create();
     RunEnd runEnd;
