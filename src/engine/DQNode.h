@@ -22,9 +22,11 @@ class DQSignature;
 // hashed by address, never copied.
 //
 // Threads: the scan's worker creates and links nodes; afterwards the main thread and background
-// queues read and mark them. The announced values ("size" here, "needToRemove" and "wasRemoved"
-// in DQFile) are stored under the node's lock and announced on the main thread around the store,
-// the changing thread waiting. The other plain fields have one writer at a time.
+// queues read and mark them. The announced values ("size" here, "wasRemoved" in DQFile) are
+// stored under the node's lock and announced on the main thread around the store, the changing
+// thread waiting; "needToRemove" is announced only when it changes on the main thread (the marking
+// queue publishes its marks in batches, see DQFile). The other plain fields have one writer at a
+// time.
 //
 // A million scanned files must fit comfortably in memory, so a node keeps only what every node
 // needs; values made on request (type identifier, signature, name) live in an extras block that
