@@ -1,5 +1,7 @@
 #include "results/DQSearchTextField.h"
 
+#include "shell/kit/KitTestSupport.h"
+
 #include <QAction>
 #include <QMenu>
 #include <QSignalSpy>
@@ -16,6 +18,10 @@ TEST(DQSearchTextField, isAPlainFieldWithoutMagnifierOrClearButton)
     EXPECT_FALSE(field.isClearButtonEnabled());
     EXPECT_TRUE(field.styleSheet().isEmpty());
     EXPECT_EQ(field.searchType(), 0);
+
+    field.resize(200, 24);
+    field.setText(QStringLiteral("holiday"));
+    kittest::snapshot(&field, QStringLiteral("DQSearchTextField"), 2);
 }
 
 TEST(DQSearchTextField, itsContextMenuOffersTheSearchTypesAfterTheEditingItems)
