@@ -9,6 +9,7 @@
 // compared with tools that have no automatic minimum. The settings live in a private folder for
 // this run: the user's own settings are never read or written.
 
+#include "DQBenchScan.h"
 #include "DQBenchSettings.h"
 #include "engine/DQDuplicatesController.h"
 #include "engine/DQDuplicatesLocator.h"
@@ -69,42 +70,15 @@ int main(int argc, char **argv)
         return 1;
 
     QCoreApplication application(argc, argv);
-    // The roots as the bytes they are given in, made absolute and clean the way QDir would.
     QStringList roots;
-    const std::unique_ptr<char, decltype(&std::free)> workingFolder(::getcwd(nullptr, 0), &std::free);
-    for (int i = 1; i < argc; ++i) {
-        QByteArray root(argv[i]);
-        if (!root.startsWith('/') && workingFolder)
-            root = QByteArray(workingFolder.get()) + '/' + root;
-        roots.append(DQPath::standardized(DQPath::fromNative(root)));
-    }
+    for (int i = 1; i < argc; ++i)
+        roots.append(dqbench::rootArgument(argv[i]));
 
     DQBenchSettings::applyScanDefaults();
 
     const std::shared_ptr<DQDuplicatesLocator> locator = DQDuplicatesLocator::create();
     int status = 0;
-    bool ended = false;
-    const auto end = [&](int code, const char *why) {
-        if (ended)
-            return;
-        ended = true;
-        status = code;
-        if (why)
-            std::fprintf(stderr, "scan ended: %s\n", why);
-        application.quit();
-    };
-    DQNotificationCenter &center = DQNotificationCenter::defaultCenter();
-    const void *sender = static_cast<const void *>(locator.get());
-    // The refusals and the error are posted on the worker: the ending is handed to the main thread.
-    center.addObserver(DQDuplicatesLocator::scanFinishedNotification(), sender, &application,
-                       [&](const DQNotification &) { end(0, nullptr); });
-    for (const QString &failure :
-         {DQFilesHierarchy::droppedFilesAreSystemNotification(), DQFilesHierarchy::droppedFilesAreIgnoredNotification(),
-          DQFilesHierarchy::errorOccuredWhileScanningNotification()}) {
-        center.addObserver(failure, sender, &application, [&end, failure](const DQNotification &) {
-            DQMainThread::runAsync([&end, failure] { end(1, qPrintable(failure)); });
-        });
-    }
+    dqbench::whenScanEnds(locator, application, status, [&application] { application.quit(); });
 
     QElapsedTimer timer;
     timer.start();

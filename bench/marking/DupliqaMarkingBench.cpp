@@ -14,7 +14,9 @@
 // The default tree (about 17,000 groups, 60,000 surplus copies):
 //     python3 bench/make_tree.py DIR --files 200000
 
+#include "../DQBenchScan.h"
 #include "../DQBenchSettings.h"
+#include "../DQMainThreadStalls.h"
 #include "engine/DQDuplicatesController.h"
 #include "engine/DQDuplicatesLocator.h"
 #include "engine/DQFile.h"
@@ -78,30 +80,6 @@ public:
     std::atomic<qint64> count{0};
 };
 
-// The longest time between two ticks of a 10 ms timer on the main thread since the last restart.
-class MainThreadStalls
-{
-public:
-    explicit MainThreadStalls(QObject *context)
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, context,
-                         [this] { m_longest = std::max(m_longest, m_sinceTick.restart()); });
-    }
-    void restart()
-    {
-        m_longest = 0;
-        m_sinceTick.start();
-        m_timer.start();
-    }
-    qint64 longestGap() const { return std::max(m_longest, m_sinceTick.elapsed()); }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_sinceTick;
-    qint64 m_longest = 0;
-};
-
 // What the results browser observes: each group's marked count and each member's mark.
 struct StandInView
 {
@@ -147,7 +125,7 @@ int main(int argc, char **argv)
     DQSelectingController controller(&runEnd);
     controller.setDisplay(&totals);
     StandInView view;
-    MainThreadStalls stalls(&application);
+    DQMainThreadStalls stalls(&application);
     Groups groups;
     QElapsedTimer clock;
     int status = 0;
@@ -187,36 +165,22 @@ int main(int argc, char **argv)
         startNext();
     };
 
-    DQNotificationCenter &center = DQNotificationCenter::defaultCenter();
-    const void *sender = static_cast<const void *>(locator.get());
-    center.addObserver(DQDuplicatesLocator::scanFinishedNotification(), sender, &application,
-                       [&](const DQNotification &) {
-                           const std::shared_ptr<DQDuplicatesController> store = locator->duplicatesController();
-                           if (store)
-                               groups = store->allDuplicatesGroups();
-                           quint64 members = 0;
-                           for (const std::shared_ptr<DQGroup> &group : groups)
-                               members += group->childrenCount();
-                           std::printf("scan %.3f s: %lld groups, %llu members\n", double(clock.elapsed()) / 1000.0,
-                                       static_cast<long long>(groups.size()), static_cast<unsigned long long>(members));
-                           view.watch(groups);
-                           // The scan's own notices are out of the way before the first run.
-                           DQMainThread::runAsync(startNext);
-                       });
-    for (const QString &failure :
-         {DQFilesHierarchy::droppedFilesAreSystemNotification(), DQFilesHierarchy::droppedFilesAreIgnoredNotification(),
-          DQFilesHierarchy::errorOccuredWhileScanningNotification()}) {
-        center.addObserver(failure, sender, &application, [&application, &status, failure](const DQNotification &) {
-            DQMainThread::runAsync([&application, &status, failure] {
-                std::fprintf(stderr, "scan ended: %s\n", qPrintable(failure));
-                status = 1;
-                application.quit();
-            });
-        });
-    }
+    dqbench::whenScanEnds(locator, application, status, [&] {
+        const std::shared_ptr<DQDuplicatesController> store = locator->duplicatesController();
+        if (store)
+            groups = store->allDuplicatesGroups();
+        quint64 members = 0;
+        for (const std::shared_ptr<DQGroup> &group : groups)
+            members += group->childrenCount();
+        std::printf("scan %.3f s: %lld groups, %llu members\n", double(clock.elapsed()) / 1000.0,
+                    static_cast<long long>(groups.size()), static_cast<unsigned long long>(members));
+        view.watch(groups);
+        // The scan's own notices are out of the way before the first run.
+        DQMainThread::runAsync(startNext);
+    });
 
     clock.start();
-    locator->scanPaths({QDir(QFile::decodeName(argv[1])).absolutePath()});
+    locator->scanPaths({dqbench::rootArgument(argv[1])});
     application.exec();
     std::fflush(stdout);
     // Tearing the tree down is no part of what is measured.

@@ -13,7 +13,9 @@
 // private folder for this run (as dupliqa-bench does). The default tree:
 //     python3 bench/make_tree.py DIR --files 200000
 
+#include "../DQBenchScan.h"
 #include "../DQBenchSettings.h"
+#include "../DQMainThreadStalls.h"
 #include "engine/DQDuplicatesController.h"
 #include "engine/DQDuplicatesLocator.h"
 #include "engine/DQFilesHierarchy.h"
@@ -42,30 +44,6 @@
 #include <vector>
 
 namespace {
-
-// The longest time between two ticks of a 10 ms timer on the main thread since the last restart.
-class MainThreadStalls
-{
-public:
-    explicit MainThreadStalls(QObject *context)
-    {
-        m_timer.setInterval(10);
-        QObject::connect(&m_timer, &QTimer::timeout, context,
-                         [this] { m_longest = std::max(m_longest, m_sinceTick.restart()); });
-    }
-    void restart()
-    {
-        m_longest = 0;
-        m_sinceTick.start();
-        m_timer.start();
-    }
-    qint64 longestGap() const { return std::max(m_longest, m_sinceTick.elapsed()); }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_sinceTick;
-    qint64 m_longest = 0;
-};
 
 // What a table view reads of a model: the rows of one screen.
 void readScreenful(const QAbstractItemModel &model)
@@ -112,7 +90,7 @@ int main(int argc, char **argv)
     DQBenchSettings::applyScanDefaults();
 
     const std::shared_ptr<DQDuplicatesLocator> locator = DQDuplicatesLocator::create();
-    MainThreadStalls stalls(&application);
+    DQMainThreadStalls stalls(&application);
     std::shared_ptr<DQDuplicatesController> store;
     Models models;
     DQPreferences &preferences = DQPreferences::sharedInstance();
@@ -184,39 +162,25 @@ int main(int argc, char **argv)
         });
     };
 
-    DQNotificationCenter &center = DQNotificationCenter::defaultCenter();
-    const void *sender = static_cast<const void *>(locator.get());
-    center.addObserver(DQDuplicatesLocator::scanFinishedNotification(), sender, &application,
-                       [&](const DQNotification &) {
-                           store = locator->duplicatesController();
-                           if (!store) {
-                               status = 1;
-                               DQMainThread::runAsync([&application] { application.quit(); });
-                               return;
-                           }
-                           quint64 members = 0;
-                           for (const std::shared_ptr<DQGroup> &group : store->allDuplicatesGroups())
-                               members += group->childrenCount();
-                           std::printf("scan %.3f s: %lld groups, %llu members\n", double(clock.elapsed()) / 1000.0,
-                                       static_cast<long long>(store->allDuplicatesGroups().size()),
-                                       static_cast<unsigned long long>(members));
-                           // The scan's own notices are out of the way before the first step.
-                           DQMainThread::runAsync(runNext);
-                       });
-    for (const QString &failure :
-         {DQFilesHierarchy::droppedFilesAreSystemNotification(), DQFilesHierarchy::droppedFilesAreIgnoredNotification(),
-          DQFilesHierarchy::errorOccuredWhileScanningNotification()}) {
-        center.addObserver(failure, sender, &application, [&application, &status, failure](const DQNotification &) {
-            DQMainThread::runAsync([&application, &status, failure] {
-                std::fprintf(stderr, "scan ended: %s\n", qPrintable(failure));
-                status = 1;
-                application.quit();
-            });
-        });
-    }
+    dqbench::whenScanEnds(locator, application, status, [&] {
+        store = locator->duplicatesController();
+        if (!store) {
+            status = 1;
+            DQMainThread::runAsync([&application] { application.quit(); });
+            return;
+        }
+        quint64 members = 0;
+        for (const std::shared_ptr<DQGroup> &group : store->allDuplicatesGroups())
+            members += group->childrenCount();
+        std::printf("scan %.3f s: %lld groups, %llu members\n", double(clock.elapsed()) / 1000.0,
+                    static_cast<long long>(store->allDuplicatesGroups().size()),
+                    static_cast<unsigned long long>(members));
+        // The scan's own notices are out of the way before the first step.
+        DQMainThread::runAsync(runNext);
+    });
 
     clock.start();
-    locator->scanPaths({QDir(QFile::decodeName(argv[1])).absolutePath()});
+    locator->scanPaths({dqbench::rootArgument(argv[1])});
     application.exec();
     std::fflush(stdout);
     // Tearing the tree down is no part of what is measured.
