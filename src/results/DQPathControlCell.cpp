@@ -26,7 +26,9 @@ QIcon iconFor(const DQIconSource &source)
         return DQNamedImages::icon(source.imageName);
     if (source.path.isEmpty())
         return QIcon();
-    static QFileIconProvider provider;
+    // A provider of our own per call, as the scan window's drop control does: a static one would
+    // outlive the application object it asks for icons.
+    QFileIconProvider provider;
     return provider.icon(QFileInfo(source.path));
 }
 
