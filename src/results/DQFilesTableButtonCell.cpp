@@ -24,9 +24,9 @@ QRectF tileFromBottom(qreal yFromBottom, qreal imageHeight)
 void drawPart(QPainter *painter, const QRectF &target, const QString &imageName, const QRectF &source,
               qreal imageHeight)
 {
-    const QPixmap image = DQNamedImages::pixmap(imageName, QSize(int(DQFilesTableButtonCell::kTileWidth),
-                                                                 int(imageHeight)),
-                                                DQDrawing::devicePixelRatio(painter));
+    const QPixmap image =
+        DQNamedImages::pixmap(imageName, QSize(int(DQFilesTableButtonCell::kTileWidth), int(imageHeight)),
+                              DQDrawing::devicePixelRatio(painter));
     if (!image.isNull())
         DQDrawing::drawPixmapPart(painter, target, image, source);
 }
@@ -40,8 +40,9 @@ bool DQFilesTableButtonCell::needsInfoButton(const DQFile *file)
 
 QString DQFilesTableButtonCell::toolTip(bool needsInfoButton)
 {
-    return DQLocalizedStrings::localizedString(needsInfoButton ? QStringLiteral("FilesTableButtonToolTip_ShowInfo")
-                                                               : QStringLiteral("FilesTableButtonToolTip_CheckFileToRemove"),
+    return DQLocalizedStrings::localizedString(needsInfoButton
+                                                   ? QStringLiteral("FilesTableButtonToolTip_ShowInfo")
+                                                   : QStringLiteral("FilesTableButtonToolTip_CheckFileToRemove"),
                                                QStringLiteral("Buttons"));
 }
 

@@ -25,7 +25,8 @@ void DQRevealButtonCell::draw(QPainter *painter, const QRectF &frame, const Stat
 {
     if (frame.isEmpty())
         return;
-    const QPixmap image = DQNamedImages::pixmap(m_imageName, frame.size().toSize(), DQDrawing::devicePixelRatio(painter));
+    const QPixmap image =
+        DQNamedImages::pixmap(m_imageName, frame.size().toSize(), DQDrawing::devicePixelRatio(painter));
     if (image.isNull())
         return;
     painter->save();

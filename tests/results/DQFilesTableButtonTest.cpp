@@ -156,7 +156,8 @@ TEST(DQFilesTableButton, anEnabledCheckBoxTogglesAndADisabledOneOnlyExplainsOnAS
     auto *popover = qobject_cast<DQAlertPopoversController *>(QApplication::activePopupWidget());
     ASSERT_NE(popover, nullptr);
     EXPECT_EQ(popover->type(), DQAlertPopoverTypePhotoBooth);
-    EXPECT_EQ(popover->popoverMessage(), DQLocalizedStrings::localizedString(QStringLiteral("TextField_PhotoBoothPopover")));
+    EXPECT_EQ(popover->popoverMessage(),
+              DQLocalizedStrings::localizedString(QStringLiteral("TextField_PhotoBoothPopover")));
     EXPECT_GE(popover->y(), button->mapToGlobal(QPoint(0, button->height())).y()) << "below the button";
     popover->close();
     EXPECT_FALSE(button->isChecked());

@@ -81,8 +81,14 @@ TEST(DQPathControlCell, aPointInTheBandAroundTheLineHitsTheComponentAtItsX)
         qreal y; // from the path's top
         int index;
     } cases[] = {
-        {secondX, 9, 1},  {secondX, -3, 1}, {secondX, -4, 1}, {secondX, 20, 1},
-        {secondX, 22, 1}, {secondX, -5, -1}, {secondX, 23, -1}, {rects.at(0).left() + 1, 5, 0},
+        {secondX, 9, 1},
+        {secondX, -3, 1},
+        {secondX, -4, 1},
+        {secondX, 20, 1},
+        {secondX, 22, 1},
+        {secondX, -5, -1},
+        {secondX, 23, -1},
+        {rects.at(0).left() + 1, 5, 0},
         {rects.at(2).right() + 5, 9, -1},
     };
     for (const auto &c : cases) {
@@ -199,8 +205,8 @@ TEST(DQPathControl, looksLikeARowOfFoldersWithChevrons)
     control.setObjectValue(someFile(), threeFolders(QStringLiteral("ScanFolderIcon")));
     for (const bool struck : {false, true}) {
         control.setStruckThrough(struck);
-        const QImage image =
-            kittest::snapshot(&control, struck ? QStringLiteral("path-control-struck") : QStringLiteral("path-control"), 2);
+        const QImage image = kittest::snapshot(
+            &control, struck ? QStringLiteral("path-control-struck") : QStringLiteral("path-control"), 2);
         EXPECT_TRUE(anyInk(image, QRect(0, 3, 16, 16))) << "the first icon";
         const QRectF chevron = control.cell().componentRects(control.rect()).at(0);
         EXPECT_TRUE(anyInk(image, QRect(int(chevron.right()) - 10, 6, 8, 10))) << "a chevron";

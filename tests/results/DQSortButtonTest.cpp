@@ -32,8 +32,8 @@ QAction *itemWithTag(const DQSortButton &button, int tag)
 
 QString titleFor(const char *keyItem)
 {
-    return QStringLiteral("Sort by %1 ").arg(DQLocalizedStrings::localizedString(QString::fromLatin1(keyItem),
-                                                                              QStringLiteral("Buttons"))) +
+    return QStringLiteral("Sort by %1 ")
+               .arg(DQLocalizedStrings::localizedString(QString::fromLatin1(keyItem), QStringLiteral("Buttons"))) +
            QChar(0x25BE);
 }
 
@@ -66,7 +66,7 @@ TEST(DQSortButton, eachItemSetsItsKeyOrDirectionAndAnUnknownTagOnlyRechecks)
         qint64 type;
         qint64 direction;
     } cases[] = {
-        {1, 0, 0},  {2, 1, 0},   {3, 2, 0},   {4, 3, 0},  {5, 4, 0}, {6, 5, 0},
+        {1, 0, 0},   {2, 1, 0},   {3, 2, 0}, {4, 3, 0}, {5, 4, 0},   {6, 5, 0},
         {101, 3, 1}, {102, 3, 0}, {7, 3, 0}, {0, 3, 0}, {100, 3, 0}, {103, 3, 0},
     };
     for (const auto &c : cases) {
