@@ -369,8 +369,7 @@ DQDuplicatesLocator::Groups DQDuplicatesLocator::findDuplicates(DQBucketAnalysis
         if (analysis.isFolder(seedIndex)) {
             const std::vector<size_t> *likeIt = analysis.folderClassMembers(seedIndex);
             candidates = likeIt ? likeIt : &folders;
-        }
-        else if (const int contentClass = analysis.contentClass(seedIndex); contentClass != DQBucketAnalysis::noClass)
+        } else if (const int contentClass = analysis.contentClass(seedIndex); contentClass != DQBucketAnalysis::noClass)
             candidates = &analysis.classMembers(contentClass);
 
         copies.assign(1, seedIndex);
@@ -531,7 +530,7 @@ bool DQDuplicatesLocator::wouldAllBeForbidden(const DQBucketAnalysis &analysis, 
         const DQFile &member = *analysis.members()[copies[k]];
         std::shared_ptr<DQNode> library = member.rootFolder();
         bool memberForbidden = member.removeForbidden();
-        if (library && DQNodeTypeGenerator::isITunesLibFileType(library->type()) && member.info().isEmpty()) {
+        if (isUnlistedMusicFile(member)) {
             memberForbidden = false;
             library = nullptr;
         }
@@ -542,11 +541,16 @@ bool DQDuplicatesLocator::wouldAllBeForbidden(const DQBucketAnalysis &analysis, 
     return forbidden;
 }
 
-void DQDuplicatesLocator::prepareMember(DQFile &member, const DQBucketAnalysis &analysis, size_t index) const
+bool DQDuplicatesLocator::isUnlistedMusicFile(const DQFile &member)
 {
     // A file in a music library that the library does not list is an ordinary file.
-    if (const std::shared_ptr<DQNode> library = member.rootFolder();
-        library && DQNodeTypeGenerator::isITunesLibFileType(library->type()) && member.info().isEmpty()) {
+    const std::shared_ptr<DQNode> library = member.rootFolder();
+    return library && DQNodeTypeGenerator::isITunesLibFileType(library->type()) && member.info().isEmpty();
+}
+
+void DQDuplicatesLocator::prepareMember(DQFile &member, const DQBucketAnalysis &analysis, size_t index) const
+{
+    if (isUnlistedMusicFile(member)) {
         member.setRemoveForbidden(false);
         member.setRootFolder(nullptr);
     }

@@ -117,6 +117,7 @@ private:
     Groups findDuplicates(DQBucketAnalysis &analysis);
     void locateDuplicates(DQFilesHierarchy::SizeBuckets &buckets, DQReadingPool &pool);
     void prepareMember(DQFile &member, const DQBucketAnalysis &analysis, size_t index) const;
+    static bool isUnlistedMusicFile(const DQFile &member);
     // ignoreFile() for a member of the bucket being decided, whose ignore flag may come from a
     // folder above it that has joined a group meanwhile.
     bool takesNoPart(const DQFile &member) const;

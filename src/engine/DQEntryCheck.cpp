@@ -3,8 +3,6 @@
 #include "engine/DQFolder.h"
 #include "platform/DQPath.h"
 
-#include <sys/stat.h>
-
 namespace {
 
 qint64 nanoseconds(const struct timespec &time)
@@ -27,6 +25,12 @@ bool entryIsAsWalked(const DQFile &entry, const struct stat &status)
 }
 
 } // namespace
+
+void DQEntryCheck::recordWalked(DQFile &entry, const struct stat &status)
+{
+    entry.setFileIdentity({quint64(status.st_dev), quint64(status.st_ino)});
+    entry.setStatTimesNanoseconds(nanoseconds(status.st_ctim), nanoseconds(status.st_mtim));
+}
 
 bool DQEntryCheck::isAsWalked(const DQFile &entry)
 {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/stat.h>
+
 class DQFile;
 
 // Whether a scanned entry is still the one the walk read: the same device and inode (a name
@@ -13,5 +15,7 @@ class DQFile;
 class DQEntryCheck
 {
 public:
+    // Keeps on the node what the check compares later: identity and times from the walk's status.
+    static void recordWalked(DQFile &entry, const struct stat &status);
     static bool isAsWalked(const DQFile &entry);
 };

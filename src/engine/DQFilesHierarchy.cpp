@@ -1,5 +1,6 @@
 #include "engine/DQFilesHierarchy.h"
 
+#include "engine/DQEntryCheck.h"
 #include "engine/DQFile.h"
 #include "engine/DQFolder.h"
 #include "engine/DQHomePaths.h"
@@ -16,7 +17,6 @@
 #include "platform/DQNotificationCenter.h"
 #include "platform/DQPath.h"
 #include "platform/DQUserAccount.h"
-
 
 #include <algorithm>
 #include <cerrno>
@@ -49,20 +49,9 @@ bool isApplicationOrPackage(int type)
     return type == DQNodeTypeApplication || type == DQNodeTypePackage;
 }
 
-bool exists(const QString &path)
-{
-    struct stat status;
-    return ::lstat(DQPath::toNative(path).constData(), &status) == 0;
-}
-
 QString errorText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
-}
-
-qint64 nanoseconds(const struct timespec &time)
-{
-    return qint64(time.tv_sec) * 1000000000 + qint64(time.tv_nsec);
 }
 
 } // namespace
@@ -192,7 +181,8 @@ void DQFilesHierarchy::rescan()
     QList<DQScanPath> noted;
     for (const QString &mail : {DQHomePaths::mailDownloadsPath(), DQHomePaths::containerMailDownloadsPath()}) {
         for (const DQScanPath &root : std::as_const(m_rootPaths)) {
-            if (DQPath::isSubpath(mail, correctedPath(root.path())) && exists(mail)) {
+            if (DQPath::isSubpath(mail, correctedPath(root.path())) &&
+                DQFileSystem::exists(mail, DQFileSystem::Links::DoNotFollow)) {
                 noted.append(DQScanPath::scanPath(mail, true));
                 break;
             }
@@ -512,9 +502,8 @@ void DQFilesHierarchy::WalkTask::folderStep(FTSENT *entry, const QString &path, 
     const int levelHere = level;
 
     std::shared_ptr<DQFolder> folder = DQFolder::create(path, QString(), 0, 0);
-    folder->setStatTimesNanoseconds(nanoseconds(status.st_ctim), nanoseconds(status.st_mtim));
+    DQEntryCheck::recordWalked(*folder, status);
     folder->setDelegate(shared.hierarchy.m_nodeDelegate);
-    folder->setFileIdentity(identity);
     folder->setIgnore(ignore);
 
     int type = DQNodeTypePlainFolder;
@@ -610,9 +599,8 @@ void DQFilesHierarchy::WalkTask::fileStep(FTSENT *entry, const QString &path, bo
     file->setIgnore(ignore);
     if (DQFolder *parent = current())
         parent->addChildFile(file);
-    file->setStatTimesNanoseconds(nanoseconds(status.st_ctim), nanoseconds(status.st_mtim));
+    DQEntryCheck::recordWalked(*file, status);
     file->setDelegate(shared.hierarchy.m_nodeDelegate);
-    file->setFileIdentity({quint64(status.st_dev), quint64(status.st_ino)});
 
     const bool filed = !file->ignore();
     const bool linked = status.st_nlink > 1;
@@ -646,7 +634,8 @@ void DQFilesHierarchy::WalkTask::errorStep(FTSENT *entry, bool isCurrent)
     if (start && stack.empty())
         start->setSubtreeIncomplete(true); // the folder to walk went away meanwhile
     // The device went away, or the root itself vanished: nothing more can come of this root.
-    if (error == ENXIO || (error == ENOENT && !exists(shared.walkPath))) {
+    if (error == ENXIO ||
+        (error == ENOENT && !DQFileSystem::exists(shared.walkPath, DQFileSystem::Links::DoNotFollow))) {
         shared.rootFailed();
         return;
     }
