@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scan-window/DQResultsSet.h"
 #include "scan-window/DQTerminationStatus.h"
 
 #include <QString>
@@ -39,4 +40,8 @@ struct DQScanWindowServices
     std::function<void(DQTerminationStatus status)> setTerminationStatus;
     // Whether the title bar shows the seasonal banner.
     std::function<bool()> shouldShowCyberMonPromos;
+
+    // Builds the results browser of a result store. Empty: Show Results does its scan side (stop,
+    // texts, state) and logs that the browser is not available.
+    DQResultsSetFactory makeResults;
 };
