@@ -7,10 +7,15 @@
 #include "platform/DQLocalizedStrings.h"
 #include "platform/DQLog.h"
 #include "platform/DQMainThread.h"
+#include "scan-window/DQCollectorControl.h"
+#include "scan-window/DQCollectorTotals.h"
 #include "scan-window/DQDropView.h"
 #include "scan-window/DQFolderSheet.h"
 #include "scan-window/DQMainWindow.h"
-#include "scan-window/DQResultsStandIn.h"
+#include "scan-window/DQResultsSearch.h"
+#include "scan-window/DQResultsSet.h"
+#include "scan-window/DQResultsSlide.h"
+#include "scan-window/DQResultsWindowFrame.h"
 #include "scan-window/DQScanPhrases.h"
 #include "scan-window/DQScanTracker.h"
 #include "scan-window/DQScanView.h"
@@ -18,14 +23,21 @@
 #include "scan-window/DQScanWindowButtonCell.h"
 #include "scan-window/DQScanWindowTexts.h"
 #include "scan-window/DQSearchField.h"
+#include "scan-window/DQSelectionDisplay.h"
 #include "scan-window/DQStatusTextView.h"
+#include "scan-window/DQViewAlpha.h"
+#include "scan-window/DQWindowFrameMemory.h"
 #include "scan-window/DQWindowStateMachine.h"
 #include "scan-window/SWScanItemControl.h"
+#include "scan-window/TLTitlebarView.h"
+#include "selection/DQSelectingController.h"
 
 #include <QAbstractButton>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScreen>
 
 #include <cmath>
 #include <optional>
@@ -65,7 +77,7 @@ DQScanWindowController::DQScanWindowController(QObject *parent)
     : QObject(parent)
     , m_state(new DQWindowStateMachine(this))
     , m_analytics(std::make_unique<DQScanWindowAnalytics>(m_services))
-    , m_results(std::make_unique<DQResultsStandIn>([this] { restoreWindowIfMiniaturized(); }))
+    , m_totals(new DQCollectorTotals(this))
 {
     m_minResultsWindowSize = kDefaultMinResultsWindowSize;
     connect(m_state, &DQWindowStateMachine::stateChanged, this, &DQScanWindowController::windowStateDidChange);
@@ -74,6 +86,8 @@ DQScanWindowController::DQScanWindowController(QObject *parent)
 
 DQScanWindowController::~DQScanWindowController()
 {
+    // The browser goes before the window that shows it, and no mark is reported from here on.
+    dropResults();
     // No report reaches us from here on; a running worker keeps its locator and winds down alone.
     m_tracker.reset();
     if (m_scan)
@@ -106,6 +120,16 @@ void DQScanWindowController::loadMyNibFile()
     m_window->setTitle(QStringLiteral("Dupliqa"));
     m_view = std::make_unique<DQScanView>(m_window, this);
     m_phrases = new DQScanPhrases(m_view->statusView(), this);
+    m_slide = new DQResultsSlide(m_view->contentSuperview(), this);
+    connect(m_slide, &DQResultsSlide::finished, this, [this](bool toResults) { slideDidFinish(toResults); });
+    m_search = new DQResultsSearch(
+        [this](const DQMemberFilter &filter) {
+            trackEvent(QStringLiteral("Scan Results"), QStringLiteral("Search for Results"), QString());
+            if (m_resultsSet)
+                m_resultsSet->setSearchFilter(filter);
+        },
+        this);
+    setUpCollectorButton();
     connectScanView();
     m_window->installEventFilter(this);
     awakeFromNib();
@@ -268,6 +292,8 @@ void DQScanWindowController::startScanNow()
 {
     m_scanStartDate = QDateTime::currentDateTime();
     m_scanResultType = DQScanResultTypeCompleted;
+    // The last result set goes before the new scan starts.
+    dropResults();
     m_needToRemoveResultsView = false;
 
     if (m_services.addScanWithFoldersCount)
@@ -439,6 +465,10 @@ void DQScanWindowController::stopScan(QObject *sender)
     DQLog::write(QStringLiteral("Scan stopped"));
     if (m_scan)
         m_scan->stopScan();
+    // A hand-over still waiting for the worker builds nothing now.
+    m_resultsAwaitWorker = false;
+    if (!m_needToRemoveResultsView)
+        dropResults();
     refreshDrop(sender);
     m_view->dropView()->enableDrop(true);
     m_view->pushPlusButtonAway(false);
@@ -547,13 +577,52 @@ bool DQScanWindowController::stopScanToQuit()
 void DQScanWindowController::workerEnded(const Session &session)
 {
     session->workerEnded();
-    if (session == m_scan)
-        Q_EMIT scanWorkerEnded();
+    if (session != m_scan)
+        return;
+    if (m_resultsAwaitWorker && windowState() == DQWindowStateDuplicatesFound)
+        continueShowingResults();
+    Q_EMIT scanWorkerEnded();
 }
 
-// --- results hand-over and the results' commands -----------------------------------------------------
-// The results browser and the collector come later; until then showing the results and coming back
-// do their scan side here, and the results' own commands go to the stand-in.
+// --- results hand-over -------------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kSlideDelayAfterBuildingMs = 300;
+
+} // namespace
+
+void DQScanWindowController::setUpCollectorButton()
+{
+    auto *bar = new DQCollectorControl();
+    m_collectorButton = bar;
+    connect(m_totals, &DQCollectorTotals::sizeChanged, bar, &DQCollectorControl::setSize);
+    connect(m_totals, &DQCollectorTotals::countChanged, bar,
+            [bar](quint64 count) { bar->setCount(qint64(std::min<quint64>(count, quint64(INT64_MAX)))); });
+    connect(m_totals, &DQCollectorTotals::collectorNotEmptyChanged, this,
+            [this](bool notEmpty) { m_collectorNotEmpty = notEmpty; });
+    connect(bar, &DQCollectorControl::deselectClicked, this, [this, bar] { putAllFilesBack(bar); });
+    // The bar lives in the middle of the title bar; the window fades it in with the results and
+    // hides it on the way back, so until the first results it waits there unseen.
+    if (TLTitlebarView *titleBar = m_window->titleBarView()) {
+        bar->setParent(titleBar);
+        bar->move((titleBar->width() - bar->width()) / 2,
+                  (int(DQMainWindow::kShownTitleBarHeight) - DQCollectorControl::kHeight) / 2);
+    }
+    DQViewAlpha::setAlphaValue(bar, 0);
+    bar->show();
+    m_window->setCollectorView(bar);
+}
+
+DQSelectingControllerDisplay *DQScanWindowController::selectingDisplay() const
+{
+    return m_display.get();
+}
+
+bool DQScanWindowController::resultsMovedIn() const
+{
+    return m_slide && m_slide->resultsMovedIn();
+}
 
 void DQScanWindowController::showResults(QObject *sender)
 {
@@ -563,6 +632,9 @@ void DQScanWindowController::showResults(QObject *sender)
     if (stateBefore != DQWindowStateScanningWithFound && stateBefore != DQWindowStateDuplicatesFound)
         return;
     restoreWindowIfMiniaturized();
+    auto *button = qobject_cast<QAbstractButton *>(sender);
+    if (button && m_services.makeResults)
+        button->setEnabled(false);
     if (stateBefore == DQWindowStateScanningWithFound) {
         DQLog::write(QStringLiteral("Stop scanning and show results"));
         m_scanResultType = DQScanResultTypeStoppedAndShown;
@@ -583,8 +655,171 @@ void DQScanWindowController::showResults(QObject *sender)
         m_needToHideResultsButton = true;
         m_view->setStopButtonCancels(false);
     }
-    Q_UNUSED(sender);
-    DQLog::write(QStringLiteral("The results browser is not available yet"));
+    if (!m_services.makeResults) {
+        DQLog::write(QStringLiteral("The results browser is not available"));
+        return;
+    }
+    if (m_needToRemoveResultsView) {
+        dropResults();
+        m_needToRemoveResultsView = false;
+    }
+    // The worker may still be adding groups until it stops at its next check; the browser reads
+    // the store only once the worker has let go (workerEnded()).
+    if (!m_resultsSet && scanWorkerRunning()) {
+        m_resultsAwaitWorker = true;
+        return;
+    }
+    continueShowingResults();
+}
+
+void DQScanWindowController::continueShowingResults()
+{
+    m_resultsAwaitWorker = false;
+    int slideDelay = 0;
+    if (!m_resultsSet) {
+        if (!buildResults()) {
+            m_view->showResultsButton()->setEnabled(isButtonIn(m_view->showResultsButton()));
+            return;
+        }
+        slideDelay = kSlideDelayAfterBuildingMs;
+    }
+    if (!m_resultsSet->hasSelectedGroups())
+        m_resultsSet->clearTableSelections();
+    m_search->cancel();
+    m_resultsSet->setSearchFilter(DQMemberFilter());
+    m_view->searchField()->setStringValue(QString());
+
+    const quint64 generation = ++m_handOverGeneration;
+    DQMainThread::runAfter(this, slideDelay, [this, generation] {
+        if (generation != m_handOverGeneration || !m_resultsSet)
+            return;
+        slideViews(true);
+        m_window->prepareWindowForResults(true);
+    });
+    m_window->setStyleMask(m_window->styleMask() | DQMainWindow::Resizable);
+    setWindowSizable(true);
+    DQMainThread::runAsync([self = QPointer<DQScanWindowController>(this), generation] {
+        if (self && generation == self->m_handOverGeneration && self->m_resultsSet)
+            self->setWindowState(DQWindowStateResultsShown);
+    });
+}
+
+bool DQScanWindowController::buildResults()
+{
+    const std::shared_ptr<DQDuplicatesController> store = duplicatesController();
+    if (!store) {
+        DQLog::write(QStringLiteral("No results to show"));
+        return false;
+    }
+    m_totals->reset();
+    auto display = std::make_unique<DQSelectionDisplay>(m_totals, m_collectorButton);
+    auto selecting = std::make_shared<DQSelectingController>();
+    selecting->setDisplay(display.get());
+    std::unique_ptr<DQResultsSet> set = m_services.makeResults(store, selecting);
+    if (!set || !set->view()) {
+        selecting->setDisplay(nullptr);
+        DQLog::write(QStringLiteral("The results browser could not be built"));
+        return false;
+    }
+    m_display = std::move(display);
+    m_selecting = std::move(selecting);
+    m_resultsSet = std::move(set);
+    m_resultsSet->setFolderNames(m_chartFolderNames);
+    m_selectedMetaGroupName = m_resultsSet->selectedMetaGroupName();
+    QPointer<DQScanWindowController> self(this);
+    m_resultsSet->setSelectedMetaGroupNameChanged([self](const QString &name) {
+        if (self)
+            self->m_selectedMetaGroupName = name;
+    });
+    m_lastScanWindowSize = m_window->size();
+    return true;
+}
+
+void DQScanWindowController::dropResults()
+{
+    m_resultsAwaitWorker = false;
+    if (!m_resultsSet && !m_selecting)
+        return;
+    // From here on no mark reaches the totals, not even one already on its way to the main thread.
+    if (m_selecting)
+        m_selecting->setDisplay(nullptr);
+    m_display.reset();
+    if (m_resultsSet) {
+        m_resultsSet->setSelectedMetaGroupNameChanged(nullptr);
+        // The set owns its view; the container must not delete it as well.
+        if (QWidget *view = m_resultsSet->view()) {
+            view->hide();
+            view->setParent(nullptr);
+        }
+    }
+    m_resultsSet.reset();
+    m_selecting.reset();
+    m_selectedMetaGroupName.clear();
+    m_totals->reset();
+}
+
+void DQScanWindowController::slideViews(bool toResults)
+{
+    QWidget *results = m_resultsSet ? m_resultsSet->view() : nullptr;
+    if (!results)
+        return;
+    // The status lines change faster while the views move.
+    m_view->statusView()->setAnimationTime(0.25);
+    if (toResults)
+        m_slide->slide(results, m_view->scanView(), true);
+    else
+        m_slide->slide(m_view->scanView(), results, false);
+}
+
+void DQScanWindowController::slideDidFinish(bool toResults)
+{
+    if (m_needToRemoveResultsView && !toResults) {
+        dropResults();
+        m_needToRemoveResultsView = false;
+    }
+    if (!toResults)
+        return;
+    const quint64 generation = m_handOverGeneration;
+    DQMainThread::runAsync([self = QPointer<DQScanWindowController>(this), generation] {
+        if (self && generation == self->m_handOverGeneration)
+            self->growWindowForResults();
+    });
+}
+
+QRect DQScanWindowController::availableScreenArea() const
+{
+    const QScreen *screen = m_window && m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+void DQScanWindowController::growWindowForResults()
+{
+    const QRect frame = DQResultsWindowFrame::resultsFrame(
+        m_window->geometry(), m_lastScanWindowSize, DQWindowFrameMemory::storedResultsSize(), availableScreenArea());
+    const quint64 generation = m_handOverGeneration;
+    m_window->setFrame(frame, true, true, [self = QPointer<DQScanWindowController>(this), generation] {
+        // The minimum applies once the window has grown, so it never jumps ahead of the animation.
+        if (self && generation == self->m_handOverGeneration && self->windowState() >= DQWindowStateResultsShown)
+            self->setWindowSizable(true);
+    });
+}
+
+void DQScanWindowController::setWindowSizable(bool sizable)
+{
+    if (!m_window)
+        return;
+    if (sizable) {
+        // Never a minimum the window cannot keep: not above its size now, nor above the screen's.
+        QSize minimum = m_minResultsWindowSize.toSize().boundedTo(m_window->size());
+        if (const QRect area = availableScreenArea(); !area.isEmpty())
+            minimum = minimum.boundedTo(area.size());
+        m_window->setMinimumSize(minimum);
+        m_window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        m_window->setStyleMask(m_window->styleMask() | DQMainWindow::Resizable);
+        return;
+    }
+    m_window->setStyleMask(m_window->styleMask() & ~DQMainWindow::StyleMask(DQMainWindow::Resizable));
+    m_window->setFixedSize(m_window->size());
 }
 
 void DQScanWindowController::backToScan(QObject *sender)
@@ -604,7 +839,23 @@ void DQScanWindowController::backToScan(QObject *sender)
 
 void DQScanWindowController::moveViewsBackToScan()
 {
+    const quint64 generation = ++m_handOverGeneration;
     setWindowState(DQWindowStateDuplicatesFound);
+    if (m_window && m_lastScanWindowSize.isValid()) {
+        // The window shrinks about its centre; it is fixed at the scan size once it gets there.
+        m_window->setStyleMask(m_window->styleMask() & ~DQMainWindow::StyleMask(DQMainWindow::Resizable));
+        m_window->setMinimumSize(m_lastScanWindowSize.boundedTo(m_window->size()));
+        m_window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        m_window->setFrame(DQResultsWindowFrame::scanFrame(m_window->geometry(), m_lastScanWindowSize), true, true,
+                           [self = QPointer<DQScanWindowController>(this), generation] {
+                               if (self && generation == self->m_handOverGeneration)
+                                   self->setWindowSizable(false);
+                           });
+    }
+    if (m_slide->resultsMovedIn())
+        slideViews(false);
+    if (m_window)
+        m_window->prepareWindowForResults(false);
     m_view->showResultsButton()->setEnabled(isButtonIn(m_view->showResultsButton()));
     if (m_needsRescan)
         stopScan(this);
@@ -613,6 +864,63 @@ void DQScanWindowController::moveViewsBackToScan()
 void DQScanWindowController::prepareWindowForMiniaturize()
 {
     // The collector closes first once it exists (from the collector state on).
+}
+
+// --- the results' commands -----------------------------------------------------------------------------
+
+void DQScanWindowController::showCollector(QObject *sender)
+{
+    Q_UNUSED(sender);
+    trackEvent(QStringLiteral("Scan Results"), QStringLiteral("Remove Selected"), QString());
+    restoreWindowIfMiniaturized();
+    DQLog::write(QStringLiteral("The collector is not available yet"));
+}
+
+void DQScanWindowController::autoCollect(QObject *sender)
+{
+    Q_UNUSED(sender);
+    restoreWindowIfMiniaturized();
+    if (m_resultsSet)
+        m_resultsSet->autoselectAction();
+}
+
+void DQScanWindowController::autoSelectAll(QObject *sender)
+{
+    Q_UNUSED(sender);
+    restoreWindowIfMiniaturized();
+    if (m_resultsSet)
+        m_resultsSet->autoselectAllAction();
+}
+
+void DQScanWindowController::autoDecollect(QObject *sender)
+{
+    Q_UNUSED(sender);
+    restoreWindowIfMiniaturized();
+    if (m_resultsSet)
+        m_resultsSet->deselectFromMenuAction();
+}
+
+void DQScanWindowController::putAllFilesBack(QObject *sender)
+{
+    Q_UNUSED(sender);
+    trackEvent(QStringLiteral("Scan Results"), QStringLiteral("Remove Selection"), QStringLiteral("All"));
+    restoreWindowIfMiniaturized();
+    if (m_resultsSet)
+        m_resultsSet->deselectAllAction();
+}
+
+void DQScanWindowController::putAllFilesBackFromList(QObject *sender)
+{
+    Q_UNUSED(sender);
+    restoreWindowIfMiniaturized();
+    DQLog::write(QStringLiteral("The collector is not available yet"));
+}
+
+void DQScanWindowController::filterChanged(QObject *sender)
+{
+    Q_UNUSED(sender);
+    const DQSearchField *field = m_view->searchField();
+    m_search->textChanged(field->stringValue(), field->searchType());
 }
 
 std::shared_ptr<DQDuplicatesController> DQScanWindowController::duplicatesController() const

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "scan-window/DQMainWindowOwner.h"
-#include "scan-window/DQResultsStandIn.h"
 #include "scan-window/DQScanResultType.h"
 #include "scan-window/DQScanSession.h"
 #include "scan-window/DQScanView.h"
@@ -13,24 +12,32 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
+#include <QSize>
 #include <QSizeF>
 #include <QStringList>
 
 #include <memory>
 
+class DQCollectorControl;
+class DQCollectorTotals;
 class DQCollectorViewController;
 class DQDropView;
 class DQDuplicatesController;
 class DQDuplicatesLocator;
 class DQMainWindow;
 class DQNotificationPoster;
-class DQResultsViewController;
+class DQResultsSet;
+class DQResultsSearch;
+class DQResultsSlide;
 class DQScanPhrases;
 class DQScanTracker;
 class DQScanWindowAnalytics;
 class DQScanWindowButtonCell;
 class DQSearchField;
+class DQSelectingController;
 class DQSelectingControllerDisplay;
+class DQSelectionDisplay;
 class DQStatusTextView;
 class QAbstractButton;
 class QWidget;
@@ -42,6 +49,12 @@ class SWScanItemControl;
 // application's menus and quit handling, the main window and the collector read or set; the
 // phrases (DQScanPhrases), the texts (DQScanWindowTexts) and the analytics (DQScanWindowAnalytics)
 // follow from the steps taken here.
+//
+// It hands each scan's results over to the results browser (a DQResultsSet built through
+// services().makeResults, with a selecting controller of its own) and slides it in while the window
+// grows to the results' size (DQResultsSlide, DQResultsWindowFrame); the marks the selecting
+// controller reports go into the title bar's totals and collector bar (DQSelectionDisplay,
+// DQCollectorTotals, DQCollectorControl), and the search field filters the results (DQResultsSearch).
 //
 // The application makes exactly one and keeps it for the process; making it builds the window.
 //
@@ -77,14 +90,21 @@ public:
     bool openPanelIsShown() const { return m_openPanelIsShown; }
     // Folders dropped on the application's icon are taken except while a scan runs.
     bool acceptIconDrop() const { return m_state->acceptsIconDrop(); }
-    // Whether any file is marked for removal (follows the collector's count).
+    // Whether any file is marked for removal (follows the marked count).
     bool collectorNotEmpty() const override { return m_collectorNotEmpty; }
     bool collectorExpanded() const { return m_collectorExpanded; }
-    // The results browser of the shown result set; none yet in this program.
-    DQResultsViewController *resultsViewController() const { return nullptr; }
+    // The browser of the shown (or last shown) result set; none before the first hand-over of a scan.
+    DQResultsSet *resultsSet() const { return m_resultsSet.get(); }
+    // The collector is not part of the program yet.
     DQCollectorViewController *collectorViewController() const { return nullptr; }
-    // Where the selecting controller reports marked sizes and warnings.
-    DQSelectingControllerDisplay *selectingDisplay() const { return m_results.get(); }
+    // The result set's selecting controller, and where it reports marked sizes and warnings.
+    std::shared_ptr<DQSelectingController> selectingController() const { return m_selecting; }
+    DQSelectingControllerDisplay *selectingDisplay() const;
+    // The marked files' count and size, and the title bar's bar that shows them.
+    DQCollectorTotals *collectorTotals() const { return m_totals; }
+    DQCollectorControl *collectorButton() const { return m_collectorButton; }
+    // The name of the category selected in the results ("" for none).
+    QString selectedMetaGroupName() const { return m_selectedMetaGroupName; }
     // The round drop and progress control (add folders with addFoldersForScan()).
     SWScanItemControl *scanControl() const;
     // A minimised main window is brought back, made key and raised.
@@ -102,19 +122,20 @@ public:
     void forceNewScan(QObject *sender);
     // Scans the folders of the last scan again; refused while files are being removed.
     void rescan(QObject *sender);
-    // Stops a running scan that found duplicates and shows them (only while scanning with
-    // duplicates found, or after a scan that found some). Until the results browser and the
-    // collector exist, this and the results' commands below do their scan side (stop, texts, state,
-    // events, bringing the window back) and log the rest.
+    // Shows the results of the scan (only while scanning with duplicates found, or after a scan that
+    // found some): a running scan is stopped first and its found texts shown at once; the browser is
+    // built over the store once the scan's worker has let go of it (never while groups may still be
+    // added), then slides in. Without services().makeResults only the scan side happens.
     void showResults(QObject *sender);
     // Back from the results to the scan view.
     void backToScan(QObject *sender);
-    void showCollector(QObject *) { m_results->showCollector(); }
-    void autoCollect(QObject *) { m_results->autoCollect(); }
-    void autoSelectAll(QObject *) { m_results->autoSelectAll(); }
-    void autoDecollect(QObject *) { m_results->autoDecollect(); }
-    void putAllFilesBack(QObject *) { m_results->putAllFilesBack(); }
-    void putAllFilesBackFromList(QObject *) { m_results->putAllFilesBackFromList(); }
+    // The results' commands of the application menu; each brings a minimised window back first.
+    void showCollector(QObject *sender);
+    void autoCollect(QObject *sender);
+    void autoSelectAll(QObject *sender);
+    void autoDecollect(QObject *sender);
+    void putAllFilesBack(QObject *sender);
+    void putAllFilesBackFromList(QObject *sender);
     // Menu validation.
     bool validateAutoCollectItem() const { return m_state->validateAutoCollectItem(); }
     bool validateShowCollectorItem() const { return m_state->validateShowCollectorItem(m_collectorNotEmpty); }
@@ -184,7 +205,14 @@ public:
     void prepareWindowForMiniaturize() override;
     void closePreviewPanel() {}
     // The search field's action.
-    void filterChanged(QObject *) { m_results->filterChanged(); }
+    void filterChanged(QObject *sender);
+    // The window's zoom button and the bounds of its size: from the minimum results size up in the
+    // results, fixed at the scan size otherwise.
+    void setWindowSizable(bool sizable);
+    // The window's size before the results came in.
+    QSize lastScanWindowSize() const { return m_lastScanWindowSize; }
+    bool resultsMovedIn() const;
+    bool needToRemoveResultsView() const { return m_needToRemoveResultsView; }
 
     // Seasonal flags: never in this program.
     static bool isHalloweenPeriodNow() { return false; }
@@ -227,6 +255,16 @@ private:
     void showNothingFoundTexts();
     void restoreWindowIfMiniaturized();
     void trackScanningStats();
+
+    // Results hand-over steps (main thread).
+    void setUpCollectorButton();
+    void continueShowingResults();
+    bool buildResults();
+    void dropResults();
+    void slideViews(bool toResults);
+    void slideDidFinish(bool toResults);
+    void growWindowForResults();
+    QRect availableScreenArea() const;
     // The registered poster, else the application's (see DQScanWindowServices); none in a bare window.
     DQNotificationPoster *notificationPoster() const;
 
@@ -238,8 +276,22 @@ private:
     DQWindowStateMachine *m_state = nullptr;
     DQScanPhrases *m_phrases = nullptr;
     std::unique_ptr<DQScanWindowAnalytics> m_analytics;
-    std::unique_ptr<DQResultsStandIn> m_results;
     std::unique_ptr<DQScanTracker> m_tracker;
+    DQCollectorTotals *m_totals = nullptr;
+    DQCollectorControl *m_collectorButton = nullptr; // in the title bar, owned by the window
+    DQResultsSlide *m_slide = nullptr;
+    DQResultsSearch *m_search = nullptr;
+
+    // The shown result set: its browser, its selecting controller and where that one reports.
+    std::unique_ptr<DQResultsSet> m_resultsSet;
+    std::shared_ptr<DQSelectingController> m_selecting;
+    std::unique_ptr<DQSelectionDisplay> m_display;
+    // Show Results waits for the scan's worker to let go of the store before building the browser.
+    bool m_resultsAwaitWorker = false;
+    // Counts hand-overs and trips back, so a delayed step of an earlier one does nothing.
+    quint64 m_handOverGeneration = 0;
+    QSize m_lastScanWindowSize;
+    QString m_selectedMetaGroupName;
 
     // The scan being followed or last followed.
     Session m_scan;
