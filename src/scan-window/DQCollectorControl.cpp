@@ -66,6 +66,9 @@ DQCollectorControl::DQCollectorControl(QWidget *parent)
     element(Element::Logo).place->setValueImmediately(1);
     element(Element::Logo).opacity->setValueImmediately(1);
 
+    // Precise, so a warning that says four seconds means four.
+    m_warningTimer->setTimerType(Qt::PreciseTimer);
+    m_detailsTimer->setTimerType(Qt::PreciseTimer);
     m_warningTimer->setSingleShot(true);
     connect(m_warningTimer, &QTimer::timeout, this, &DQCollectorControl::hideWarning);
     m_detailsTimer->setSingleShot(true);
@@ -391,7 +394,9 @@ void DQCollectorControl::drawForeground(QPainter &painter) const
     const QRectF area =
         QRectF(rect()).adjusted(kForegroundInset, kForegroundInset, -kForegroundInset, -kForegroundInset);
     const QPixmap pattern =
-        DQNamedImages::pixmap(kForegroundImage, kForegroundTile.toSize(), DQDrawing::devicePixelRatio(&painter));
+        DQNamedImages::exists(kForegroundImage)
+            ? DQNamedImages::pixmap(kForegroundImage, kForegroundTile.toSize(), DQDrawing::devicePixelRatio(&painter))
+            : QPixmap();
     if (!pattern.isNull()) {
         DQDrawing::tilePixmap(&painter, area, pattern);
         return;
@@ -417,7 +422,7 @@ void DQCollectorControl::drawLogo(QPainter &painter) const
         return;
     painter.save();
     painter.setOpacity(std::min<qreal>(opacity, 1));
-    painter.drawPixmap(frame, logo, QRectF(QPointF(), logo.deviceIndependentSize()));
+    painter.drawPixmap(frame, logo, QRectF(logo.rect()));
     painter.restore();
 }
 

@@ -42,7 +42,8 @@ public:
     qint64 count() const { return m_count; }
     // Renews the texts, and moves the lines when the count enters or leaves zero.
     void setCount(qint64 count);
-    quint64 size() const { return m_size; }
+    // The marked files' total size in bytes (QWidget::size() stays the widget's size).
+    quint64 sizeInBytes() const { return m_size; }
     // The size line shows the new size at once while something is marked.
     void setSize(quint64 size);
 
