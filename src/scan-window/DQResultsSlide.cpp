@@ -17,6 +17,12 @@ bool DQResultsSlide::isSliding() const
     return m_animation && m_animation->state() == QAbstractAnimation::Running;
 }
 
+void DQResultsSlide::stop()
+{
+    if (m_animation)
+        m_animation->stop();
+}
+
 void DQResultsSlide::slide(QWidget *incoming, QWidget *outgoing, bool toResults)
 {
     if (!incoming)

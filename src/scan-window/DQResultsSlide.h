@@ -24,6 +24,8 @@ public:
     // Starts the slide; `toResults` tells the direction (the incoming view is the results).
     void slide(QWidget *incoming, QWidget *outgoing, bool toResults);
     bool isSliding() const;
+    // Ends a slide under way where it stands (its views are about to go).
+    void stop();
     // The direction of the last slide asked for (true: the results came in).
     bool resultsMovedIn() const { return m_resultsMovedIn; }
     // The view that came in with the last slide.

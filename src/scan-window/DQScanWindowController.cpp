@@ -748,6 +748,8 @@ void DQScanWindowController::dropResults()
         m_resultsSet->setSelectedMetaGroupNameChanged(nullptr);
         // The set owns its view; the container must not delete it as well.
         if (QWidget *view = m_resultsSet->view()) {
+            if (m_slide)
+                m_slide->stop();
             view->hide();
             view->setParent(nullptr);
         }
