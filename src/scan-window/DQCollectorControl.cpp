@@ -81,8 +81,12 @@ DQCollectorControl::DQCollectorControl(QWidget *parent)
     deselect->setToolTip(
         DQLocalizedStrings::localizedString(QStringLiteral("ButtonToolTip_DeselectAll"), QStringLiteral("Buttons")));
     deselect->setFocusPolicy(Qt::NoFocus);
-    deselect->setStyleSheet(QStringLiteral("QToolButton { color: rgb(70, 46, 33); border: none; background: "
-                                           "transparent; font-size: 11px; } QToolButton:hover { color: black; }"));
+    QPalette palette = deselect->palette();
+    palette.setColor(QPalette::ButtonText, kTextColor);
+    deselect->setPalette(palette);
+    QFont font = deselect->font();
+    font.setPixelSize(11);
+    deselect->setFont(font);
     deselect->hide();
     connect(deselect, &QToolButton::clicked, this, &DQCollectorControl::deselectClicked);
     m_deselectButton = deselect;

@@ -8,14 +8,11 @@
 #include "platform/DQLog.h"
 #include "platform/DQMainThread.h"
 #include "scan-window/DQCollectorControl.h"
-#include "scan-window/DQCollectorTotals.h"
 #include "scan-window/DQDropView.h"
 #include "scan-window/DQFolderSheet.h"
 #include "scan-window/DQMainWindow.h"
-#include "scan-window/DQResultsSearch.h"
+#include "scan-window/DQResultsHandOver.h"
 #include "scan-window/DQResultsSet.h"
-#include "scan-window/DQResultsSlide.h"
-#include "scan-window/DQResultsWindowFrame.h"
 #include "scan-window/DQScanPhrases.h"
 #include "scan-window/DQScanTracker.h"
 #include "scan-window/DQScanView.h"
@@ -23,21 +20,14 @@
 #include "scan-window/DQScanWindowButtonCell.h"
 #include "scan-window/DQScanWindowTexts.h"
 #include "scan-window/DQSearchField.h"
-#include "scan-window/DQSelectionDisplay.h"
 #include "scan-window/DQStatusTextView.h"
-#include "scan-window/DQViewAlpha.h"
-#include "scan-window/DQWindowFrameMemory.h"
 #include "scan-window/DQWindowStateMachine.h"
 #include "scan-window/SWScanItemControl.h"
-#include "scan-window/TLTitlebarView.h"
-#include "selection/DQSelectingController.h"
 
 #include <QAbstractButton>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QScreen>
 
 #include <cmath>
 #include <optional>
@@ -77,7 +67,6 @@ DQScanWindowController::DQScanWindowController(QObject *parent)
     : QObject(parent)
     , m_state(new DQWindowStateMachine(this))
     , m_analytics(std::make_unique<DQScanWindowAnalytics>(m_services))
-    , m_totals(new DQCollectorTotals(this))
 {
     m_minResultsWindowSize = kDefaultMinResultsWindowSize;
     connect(m_state, &DQWindowStateMachine::stateChanged, this, &DQScanWindowController::windowStateDidChange);
@@ -87,7 +76,8 @@ DQScanWindowController::DQScanWindowController(QObject *parent)
 DQScanWindowController::~DQScanWindowController()
 {
     // The browser goes before the window that shows it, and no mark is reported from here on.
-    dropResults();
+    delete m_handOver;
+    m_handOver = nullptr;
     // No report reaches us from here on; a running worker keeps its locator and winds down alone.
     m_tracker.reset();
     if (m_scan)
@@ -120,16 +110,20 @@ void DQScanWindowController::loadMyNibFile()
     m_window->setTitle(QStringLiteral("Dupliqa"));
     m_view = std::make_unique<DQScanView>(m_window, this);
     m_phrases = new DQScanPhrases(m_view->statusView(), this);
-    m_slide = new DQResultsSlide(m_view->contentSuperview(), this);
-    connect(m_slide, &DQResultsSlide::finished, this, [this](bool toResults) { slideDidFinish(toResults); });
-    m_search = new DQResultsSearch(
-        [this](const DQMemberFilter &filter) {
-            trackEvent(QStringLiteral("Scan Results"), QStringLiteral("Search for Results"), QString());
-            if (m_resultsSet)
-                m_resultsSet->setSearchFilter(filter);
-        },
-        this);
-    setUpCollectorButton();
+    m_handOver = new DQResultsHandOver(m_window, m_view.get(), this);
+    connect(m_handOver, &DQResultsHandOver::slideFinished, this, [this](bool toResults) {
+        // A new scan or rescan from the results drops them once they are out of sight.
+        if (!toResults && m_needToRemoveResultsView) {
+            dropResults();
+            m_needToRemoveResultsView = false;
+        }
+    });
+    connect(m_handOver, &DQResultsHandOver::collectorNotEmptyChanged, this,
+            [this](bool notEmpty) { m_collectorNotEmpty = notEmpty; });
+    connect(m_handOver, &DQResultsHandOver::deselectClicked, this,
+            [this] { putAllFilesBack(m_handOver->collectorButton()); });
+    connect(m_handOver, &DQResultsHandOver::searchApplied, this,
+            [] { trackEvent(QStringLiteral("Scan Results"), QStringLiteral("Search for Results"), QString()); });
     connectScanView();
     m_window->installEventFilter(this);
     awakeFromNib();
@@ -180,7 +174,7 @@ void DQScanWindowController::awakeFromNib()
 
     const QString minimum =
         DQLocalizedStrings::localizedString(QStringLiteral("MinResultsWindowSize"), QStringLiteral("LocalizedPrefs"));
-    m_minResultsWindowSize = parsedSize(minimum).value_or(kDefaultMinResultsWindowSize);
+    setMinResultsWindowSize(parsedSize(minimum).value_or(kDefaultMinResultsWindowSize));
     m_halloweenPeriod = isHalloweenPeriodNow();
     m_window->setShouldShowHalloweenImages(m_halloweenPeriod);
 
@@ -586,42 +580,57 @@ void DQScanWindowController::workerEnded(const Session &session)
 
 // --- results hand-over -------------------------------------------------------------------------------
 
-namespace {
-
-constexpr int kSlideDelayAfterBuildingMs = 300;
-
-} // namespace
-
-void DQScanWindowController::setUpCollectorButton()
+DQResultsSet *DQScanWindowController::resultsSet() const
 {
-    auto *bar = new DQCollectorControl();
-    m_collectorButton = bar;
-    connect(m_totals, &DQCollectorTotals::sizeChanged, bar, &DQCollectorControl::setSize);
-    connect(m_totals, &DQCollectorTotals::countChanged, bar,
-            [bar](quint64 count) { bar->setCount(qint64(std::min<quint64>(count, quint64(INT64_MAX)))); });
-    connect(m_totals, &DQCollectorTotals::collectorNotEmptyChanged, this,
-            [this](bool notEmpty) { m_collectorNotEmpty = notEmpty; });
-    connect(bar, &DQCollectorControl::deselectClicked, this, [this, bar] { putAllFilesBack(bar); });
-    // The bar lives in the middle of the title bar; the window fades it in with the results and
-    // hides it on the way back, so until the first results it waits there unseen.
-    if (TLTitlebarView *titleBar = m_window->titleBarView()) {
-        bar->setParent(titleBar);
-        bar->move((titleBar->width() - bar->width()) / 2,
-                  (int(DQMainWindow::kShownTitleBarHeight) - DQCollectorControl::kHeight) / 2);
-    }
-    DQViewAlpha::setAlphaValue(bar, 0);
-    bar->show();
-    m_window->setCollectorView(bar);
+    return m_handOver ? m_handOver->resultsSet() : nullptr;
+}
+
+std::shared_ptr<DQSelectingController> DQScanWindowController::selectingController() const
+{
+    return m_handOver ? m_handOver->selectingController() : nullptr;
 }
 
 DQSelectingControllerDisplay *DQScanWindowController::selectingDisplay() const
 {
-    return m_display.get();
+    return m_handOver ? m_handOver->selectingDisplay() : nullptr;
+}
+
+DQCollectorTotals *DQScanWindowController::collectorTotals() const
+{
+    return m_handOver ? m_handOver->totals() : nullptr;
+}
+
+DQCollectorControl *DQScanWindowController::collectorButton() const
+{
+    return m_handOver ? m_handOver->collectorButton() : nullptr;
+}
+
+QString DQScanWindowController::selectedMetaGroupName() const
+{
+    return m_handOver ? m_handOver->selectedMetaGroupName() : QString();
+}
+
+QSize DQScanWindowController::lastScanWindowSize() const
+{
+    return m_handOver ? m_handOver->lastScanWindowSize() : QSize();
 }
 
 bool DQScanWindowController::resultsMovedIn() const
 {
-    return m_slide && m_slide->resultsMovedIn();
+    return m_handOver && m_handOver->resultsMovedIn();
+}
+
+void DQScanWindowController::setMinResultsWindowSize(const QSizeF &size)
+{
+    m_minResultsWindowSize = size;
+    if (m_handOver)
+        m_handOver->setMinResultsWindowSize(size);
+}
+
+void DQScanWindowController::setWindowSizable(bool sizable)
+{
+    if (m_handOver)
+        m_handOver->setWindowSizable(sizable);
 }
 
 void DQScanWindowController::showResults(QObject *sender)
@@ -632,8 +641,9 @@ void DQScanWindowController::showResults(QObject *sender)
     if (stateBefore != DQWindowStateScanningWithFound && stateBefore != DQWindowStateDuplicatesFound)
         return;
     restoreWindowIfMiniaturized();
+    const bool browserAvailable = m_services.makeResults && m_handOver;
     auto *button = qobject_cast<QAbstractButton *>(sender);
-    if (button && m_services.makeResults)
+    if (button && browserAvailable)
         button->setEnabled(false);
     if (stateBefore == DQWindowStateScanningWithFound) {
         DQLog::write(QStringLiteral("Stop scanning and show results"));
@@ -655,7 +665,7 @@ void DQScanWindowController::showResults(QObject *sender)
         m_needToHideResultsButton = true;
         m_view->setStopButtonCancels(false);
     }
-    if (!m_services.makeResults) {
+    if (!browserAvailable) {
         DQLog::write(QStringLiteral("The results browser is not available"));
         return;
     }
@@ -665,7 +675,7 @@ void DQScanWindowController::showResults(QObject *sender)
     }
     // The worker may still be adding groups until it stops at its next check; the browser reads
     // the store only once the worker has let go (workerEnded()).
-    if (!m_resultsSet && scanWorkerRunning()) {
+    if (!m_handOver->resultsSet() && scanWorkerRunning()) {
         m_resultsAwaitWorker = true;
         return;
     }
@@ -676,152 +686,21 @@ void DQScanWindowController::continueShowingResults()
 {
     m_resultsAwaitWorker = false;
     int slideDelay = 0;
-    if (!m_resultsSet) {
-        if (!buildResults()) {
+    if (!m_handOver->resultsSet()) {
+        if (!m_handOver->build(m_services.makeResults, duplicatesController(), m_chartFolderNames)) {
             m_view->showResultsButton()->setEnabled(isButtonIn(m_view->showResultsButton()));
             return;
         }
-        slideDelay = kSlideDelayAfterBuildingMs;
+        slideDelay = DQResultsHandOver::kSlideDelayAfterBuildingMs;
     }
-    if (!m_resultsSet->hasSelectedGroups())
-        m_resultsSet->clearTableSelections();
-    m_search->cancel();
-    m_resultsSet->setSearchFilter(DQMemberFilter());
-    m_view->searchField()->setStringValue(QString());
-
-    const quint64 generation = ++m_handOverGeneration;
-    DQMainThread::runAfter(this, slideDelay, [this, generation] {
-        if (generation != m_handOverGeneration || !m_resultsSet)
-            return;
-        slideViews(true);
-        m_window->prepareWindowForResults(true);
-    });
-    m_window->setStyleMask(m_window->styleMask() | DQMainWindow::Resizable);
-    setWindowSizable(true);
-    DQMainThread::runAsync([self = QPointer<DQScanWindowController>(this), generation] {
-        if (self && generation == self->m_handOverGeneration && self->m_resultsSet)
-            self->setWindowState(DQWindowStateResultsShown);
-    });
-}
-
-bool DQScanWindowController::buildResults()
-{
-    const std::shared_ptr<DQDuplicatesController> store = duplicatesController();
-    if (!store) {
-        DQLog::write(QStringLiteral("No results to show"));
-        return false;
-    }
-    m_totals->reset();
-    auto display = std::make_unique<DQSelectionDisplay>(m_totals, m_collectorButton);
-    auto selecting = std::make_shared<DQSelectingController>();
-    selecting->setDisplay(display.get());
-    std::unique_ptr<DQResultsSet> set = m_services.makeResults(store, selecting);
-    if (!set || !set->view()) {
-        selecting->setDisplay(nullptr);
-        DQLog::write(QStringLiteral("The results browser could not be built"));
-        return false;
-    }
-    m_display = std::move(display);
-    m_selecting = std::move(selecting);
-    m_resultsSet = std::move(set);
-    m_resultsSet->setFolderNames(m_chartFolderNames);
-    m_selectedMetaGroupName = m_resultsSet->selectedMetaGroupName();
-    QPointer<DQScanWindowController> self(this);
-    m_resultsSet->setSelectedMetaGroupNameChanged([self](const QString &name) {
-        if (self)
-            self->m_selectedMetaGroupName = name;
-    });
-    m_lastScanWindowSize = m_window->size();
-    return true;
+    m_handOver->showResults(slideDelay, [this] { setWindowState(DQWindowStateResultsShown); });
 }
 
 void DQScanWindowController::dropResults()
 {
     m_resultsAwaitWorker = false;
-    if (!m_resultsSet && !m_selecting)
-        return;
-    // From here on no mark reaches the totals, not even one already on its way to the main thread.
-    if (m_selecting)
-        m_selecting->setDisplay(nullptr);
-    m_display.reset();
-    if (m_resultsSet) {
-        m_resultsSet->setSelectedMetaGroupNameChanged(nullptr);
-        // The set owns its view; the container must not delete it as well.
-        if (QWidget *view = m_resultsSet->view()) {
-            if (m_slide)
-                m_slide->stop();
-            view->hide();
-            view->setParent(nullptr);
-        }
-    }
-    m_resultsSet.reset();
-    m_selecting.reset();
-    m_selectedMetaGroupName.clear();
-    m_totals->reset();
-}
-
-void DQScanWindowController::slideViews(bool toResults)
-{
-    QWidget *results = m_resultsSet ? m_resultsSet->view() : nullptr;
-    if (!results)
-        return;
-    // The status lines change faster while the views move.
-    m_view->statusView()->setAnimationTime(0.25);
-    if (toResults)
-        m_slide->slide(results, m_view->scanView(), true);
-    else
-        m_slide->slide(m_view->scanView(), results, false);
-}
-
-void DQScanWindowController::slideDidFinish(bool toResults)
-{
-    if (m_needToRemoveResultsView && !toResults) {
-        dropResults();
-        m_needToRemoveResultsView = false;
-    }
-    if (!toResults)
-        return;
-    const quint64 generation = m_handOverGeneration;
-    DQMainThread::runAsync([self = QPointer<DQScanWindowController>(this), generation] {
-        if (self && generation == self->m_handOverGeneration)
-            self->growWindowForResults();
-    });
-}
-
-QRect DQScanWindowController::availableScreenArea() const
-{
-    const QScreen *screen = m_window && m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
-    return screen ? screen->availableGeometry() : QRect();
-}
-
-void DQScanWindowController::growWindowForResults()
-{
-    const QRect frame = DQResultsWindowFrame::resultsFrame(
-        m_window->geometry(), m_lastScanWindowSize, DQWindowFrameMemory::storedResultsSize(), availableScreenArea());
-    const quint64 generation = m_handOverGeneration;
-    m_window->setFrame(frame, true, true, [self = QPointer<DQScanWindowController>(this), generation] {
-        // The minimum applies once the window has grown, so it never jumps ahead of the animation.
-        if (self && generation == self->m_handOverGeneration && self->windowState() >= DQWindowStateResultsShown)
-            self->setWindowSizable(true);
-    });
-}
-
-void DQScanWindowController::setWindowSizable(bool sizable)
-{
-    if (!m_window)
-        return;
-    if (sizable) {
-        // Never a minimum the window cannot keep: not above its size now, nor above the screen's.
-        QSize minimum = m_minResultsWindowSize.toSize().boundedTo(m_window->size());
-        if (const QRect area = availableScreenArea(); !area.isEmpty())
-            minimum = minimum.boundedTo(area.size());
-        m_window->setMinimumSize(minimum);
-        m_window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        m_window->setStyleMask(m_window->styleMask() | DQMainWindow::Resizable);
-        return;
-    }
-    m_window->setStyleMask(m_window->styleMask() & ~DQMainWindow::StyleMask(DQMainWindow::Resizable));
-    m_window->setFixedSize(m_window->size());
+    if (m_handOver)
+        m_handOver->drop();
 }
 
 void DQScanWindowController::backToScan(QObject *sender)
@@ -841,23 +720,9 @@ void DQScanWindowController::backToScan(QObject *sender)
 
 void DQScanWindowController::moveViewsBackToScan()
 {
-    const quint64 generation = ++m_handOverGeneration;
     setWindowState(DQWindowStateDuplicatesFound);
-    if (m_window && m_lastScanWindowSize.isValid()) {
-        // The window shrinks about its centre; it is fixed at the scan size once it gets there.
-        m_window->setStyleMask(m_window->styleMask() & ~DQMainWindow::StyleMask(DQMainWindow::Resizable));
-        m_window->setMinimumSize(m_lastScanWindowSize.boundedTo(m_window->size()));
-        m_window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-        m_window->setFrame(DQResultsWindowFrame::scanFrame(m_window->geometry(), m_lastScanWindowSize), true, true,
-                           [self = QPointer<DQScanWindowController>(this), generation] {
-                               if (self && generation == self->m_handOverGeneration)
-                                   self->setWindowSizable(false);
-                           });
-    }
-    if (m_slide->resultsMovedIn())
-        slideViews(false);
-    if (m_window)
-        m_window->prepareWindowForResults(false);
+    if (m_handOver)
+        m_handOver->moveBack();
     m_view->showResultsButton()->setEnabled(isButtonIn(m_view->showResultsButton()));
     if (m_needsRescan)
         stopScan(this);
@@ -882,24 +747,24 @@ void DQScanWindowController::autoCollect(QObject *sender)
 {
     Q_UNUSED(sender);
     restoreWindowIfMiniaturized();
-    if (m_resultsSet)
-        m_resultsSet->autoselectAction();
+    if (DQResultsSet *set = resultsSet())
+        set->autoselectAction();
 }
 
 void DQScanWindowController::autoSelectAll(QObject *sender)
 {
     Q_UNUSED(sender);
     restoreWindowIfMiniaturized();
-    if (m_resultsSet)
-        m_resultsSet->autoselectAllAction();
+    if (DQResultsSet *set = resultsSet())
+        set->autoselectAllAction();
 }
 
 void DQScanWindowController::autoDecollect(QObject *sender)
 {
     Q_UNUSED(sender);
     restoreWindowIfMiniaturized();
-    if (m_resultsSet)
-        m_resultsSet->deselectFromMenuAction();
+    if (DQResultsSet *set = resultsSet())
+        set->deselectFromMenuAction();
 }
 
 void DQScanWindowController::putAllFilesBack(QObject *sender)
@@ -907,8 +772,8 @@ void DQScanWindowController::putAllFilesBack(QObject *sender)
     Q_UNUSED(sender);
     trackEvent(QStringLiteral("Scan Results"), QStringLiteral("Remove Selection"), QStringLiteral("All"));
     restoreWindowIfMiniaturized();
-    if (m_resultsSet)
-        m_resultsSet->deselectAllAction();
+    if (DQResultsSet *set = resultsSet())
+        set->deselectAllAction();
 }
 
 void DQScanWindowController::putAllFilesBackFromList(QObject *sender)
@@ -922,7 +787,8 @@ void DQScanWindowController::filterChanged(QObject *sender)
 {
     Q_UNUSED(sender);
     const DQSearchField *field = m_view->searchField();
-    m_search->textChanged(field->stringValue(), field->searchType());
+    if (m_handOver)
+        m_handOver->filterChanged(field->stringValue(), field->searchType());
 }
 
 std::shared_ptr<DQDuplicatesController> DQScanWindowController::duplicatesController() const

@@ -27,9 +27,8 @@ class DQDuplicatesController;
 class DQDuplicatesLocator;
 class DQMainWindow;
 class DQNotificationPoster;
+class DQResultsHandOver;
 class DQResultsSet;
-class DQResultsSearch;
-class DQResultsSlide;
 class DQScanPhrases;
 class DQScanTracker;
 class DQScanWindowAnalytics;
@@ -37,7 +36,6 @@ class DQScanWindowButtonCell;
 class DQSearchField;
 class DQSelectingController;
 class DQSelectingControllerDisplay;
-class DQSelectionDisplay;
 class DQStatusTextView;
 class QAbstractButton;
 class QWidget;
@@ -94,17 +92,17 @@ public:
     bool collectorNotEmpty() const override { return m_collectorNotEmpty; }
     bool collectorExpanded() const { return m_collectorExpanded; }
     // The browser of the shown (or last shown) result set; none before the first hand-over of a scan.
-    DQResultsSet *resultsSet() const { return m_resultsSet.get(); }
+    DQResultsSet *resultsSet() const;
     // The collector is not part of the program yet.
     DQCollectorViewController *collectorViewController() const { return nullptr; }
     // The result set's selecting controller, and where it reports marked sizes and warnings.
-    std::shared_ptr<DQSelectingController> selectingController() const { return m_selecting; }
+    std::shared_ptr<DQSelectingController> selectingController() const;
     DQSelectingControllerDisplay *selectingDisplay() const;
     // The marked files' count and size, and the title bar's bar that shows them.
-    DQCollectorTotals *collectorTotals() const { return m_totals; }
-    DQCollectorControl *collectorButton() const { return m_collectorButton; }
+    DQCollectorTotals *collectorTotals() const;
+    DQCollectorControl *collectorButton() const;
     // The name of the category selected in the results ("" for none).
-    QString selectedMetaGroupName() const { return m_selectedMetaGroupName; }
+    QString selectedMetaGroupName() const;
     // The round drop and progress control (add folders with addFoldersForScan()).
     SWScanItemControl *scanControl() const;
     // A minimised main window is brought back, made key and raised.
@@ -210,7 +208,7 @@ public:
     // results, fixed at the scan size otherwise.
     void setWindowSizable(bool sizable);
     // The window's size before the results came in.
-    QSize lastScanWindowSize() const { return m_lastScanWindowSize; }
+    QSize lastScanWindowSize() const;
     bool resultsMovedIn() const;
     bool needToRemoveResultsView() const { return m_needToRemoveResultsView; }
 
@@ -221,7 +219,7 @@ public:
     void goToCyberMonday() {}
 
     QSizeF minResultsWindowSize() const { return m_minResultsWindowSize; }
-    void setMinResultsWindowSize(const QSizeF &size) { m_minResultsWindowSize = size; }
+    void setMinResultsWindowSize(const QSizeF &size);
 
 Q_SIGNALS:
     // After every change of the window state.
@@ -257,14 +255,8 @@ private:
     void trackScanningStats();
 
     // Results hand-over steps (main thread).
-    void setUpCollectorButton();
     void continueShowingResults();
-    bool buildResults();
     void dropResults();
-    void slideViews(bool toResults);
-    void slideDidFinish(bool toResults);
-    void growWindowForResults();
-    QRect availableScreenArea() const;
     // The registered poster, else the application's (see DQScanWindowServices); none in a bare window.
     DQNotificationPoster *notificationPoster() const;
 
@@ -277,21 +269,10 @@ private:
     DQScanPhrases *m_phrases = nullptr;
     std::unique_ptr<DQScanWindowAnalytics> m_analytics;
     std::unique_ptr<DQScanTracker> m_tracker;
-    DQCollectorTotals *m_totals = nullptr;
-    DQCollectorControl *m_collectorButton = nullptr; // in the title bar, owned by the window
-    DQResultsSlide *m_slide = nullptr;
-    DQResultsSearch *m_search = nullptr;
-
-    // The shown result set: its browser, its selecting controller and where that one reports.
-    std::unique_ptr<DQResultsSet> m_resultsSet;
-    std::shared_ptr<DQSelectingController> m_selecting;
-    std::unique_ptr<DQSelectionDisplay> m_display;
+    // The results side: the browser, the marked totals, the slide and the window's sizes.
+    DQResultsHandOver *m_handOver = nullptr;
     // Show Results waits for the scan's worker to let go of the store before building the browser.
     bool m_resultsAwaitWorker = false;
-    // Counts hand-overs and trips back, so a delayed step of an earlier one does nothing.
-    quint64 m_handOverGeneration = 0;
-    QSize m_lastScanWindowSize;
-    QString m_selectedMetaGroupName;
 
     // The scan being followed or last followed.
     Session m_scan;

@@ -101,7 +101,6 @@ TEST_P(CollectorControlStateTest, showsWhatItsStateShows)
     SWTestAnimationClock clock;
     DQCollectorControl bar;
     bar.resize(300, DQCollectorControl::kHeight);
-    bar.show();
     for (const Step &step : c.steps)
         step(bar);
     clock.advanceBy(DQCollectorControl::kAnimationMs + 50);
@@ -122,7 +121,7 @@ TEST_P(CollectorControlStateTest, showsWhatItsStateShows)
         EXPECT_EQ(bar.presentedFrame(element), shown ? bar.shownFrame(element) : bar.hiddenFrame(element));
         EXPECT_DOUBLE_EQ(bar.presentedOpacity(element), shown ? 1.0 : 0.0);
     }
-    EXPECT_EQ(bar.deselectButton()->isVisible(), c.deselectVisible);
+    EXPECT_EQ(!bar.deselectButton()->isHidden(), c.deselectVisible);
     const QString hint = c.detailsText      ? QString::fromUtf8(c.detailsText)
                          : bar.count() >= 1 ? DQCollectorControl::defaultDetailsText()
                                             : QString();
@@ -136,7 +135,6 @@ TEST(CollectorControlTest, theLinesSlideInFromBelowAndTheLogoOutAboveIn035Second
     SWTestAnimationClock clock;
     DQCollectorControl bar;
     bar.resize(300, DQCollectorControl::kHeight);
-    bar.show();
     // The design's frames, measured from the bottom edge of the 41-point bar.
     EXPECT_EQ(bar.shownFrame(Element::SizeText), QRectF(0, 41 - 21 - 15, 300, 15));
     EXPECT_EQ(bar.hiddenFrame(Element::SizeText), QRectF(0, 41 + 14 - 15, 300, 15));
@@ -233,7 +231,6 @@ TEST(CollectorControlTest, eachStateLooksFinished)
     SWTestAnimationClock clock;
     DQCollectorControl bar;
     bar.resize(320, DQCollectorControl::kHeight);
-    bar.show();
     const QString folder = qEnvironmentVariable("DUPLIQA_LOOK_DIR");
     const auto look = [&](const char *name, qreal ratio) {
         clock.advanceBy(DQCollectorControl::kAnimationMs + 50);
