@@ -12,7 +12,6 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPoint>
-#include <QPointer>
 #include <QSize>
 #include <QSizeF>
 #include <QStringList>
@@ -128,6 +127,8 @@ public:
     // Back from the results to the scan view.
     void backToScan(QObject *sender);
     // The results' commands of the application menu; each brings a minimised window back first.
+    // The marking ones go to the browser; the collector's own (showCollector, putAllFilesBackFromList)
+    // only log until the collector is part of the program.
     void showCollector(QObject *sender);
     void autoCollect(QObject *sender);
     void autoSelectAll(QObject *sender);
