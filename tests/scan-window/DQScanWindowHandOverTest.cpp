@@ -31,6 +31,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
@@ -364,6 +365,42 @@ TEST_F(ScanWindowHandOverTest, theResultsWindowTakesTheStoredSizeInsideTheScreen
         controller->backToScan(nullptr);
         ASSERT_TRUE(waitForScanSize());
     }
+}
+
+TEST_F(ScanWindowHandOverTest, rescanFromTheResultsSlidesBackDropsTheSetOutOfSightAndScansAgain)
+{
+    resultsShown();
+    report([](DQSelectingControllerDisplay &display) { display.shouldIncSelectedSize(5000, 3); });
+    ASSERT_TRUE(dqtest::spinUntil([this] { return controller->collectorTotals()->count() == 3; }));
+    QWidget *results = controller->resultsSet()->view();
+    QPointer<QWidget> watched(results);
+    states.clear();
+
+    controller->rescan(nullptr);
+    EXPECT_NE(controller->resultsSet(), nullptr) << "kept while it slides out";
+    EXPECT_TRUE(controller->needToRemoveResultsView());
+    ASSERT_TRUE(dqtest::spinUntil([this] { return controller->resultsSet() == nullptr; }));
+    EXPECT_TRUE(watched.isNull()) << "the set took its view with it";
+    EXPECT_EQ(controller->collectorTotals()->count(), 0u);
+    EXPECT_FALSE(controller->collectorNotEmpty());
+    ASSERT_TRUE(dqtest::spinUntil([this] { return controller->windowState() >= DQWindowStateNothingFound; }, 10s));
+    EXPECT_EQ(states.mid(0, 3), (QList<int>{3, 0, 1}));
+    EXPECT_EQ(controller->droppedItemsArray(), QStringList{folder});
+    EXPECT_EQ(log.built, 1);
+}
+
+TEST_F(ScanWindowHandOverTest, aNewScanAfterGoingBackDropsTheSetAtTheLatestWhenTheNextScanStarts)
+{
+    resultsShown();
+    controller->backToScan(nullptr);
+    ASSERT_TRUE(waitForScanSize());
+    controller->newScan(nullptr);
+    EXPECT_EQ(controller->windowState(), DQWindowStateDropZone);
+    ASSERT_NE(controller->resultsSet(), nullptr) << "dropped at the next hand-over or scan start";
+    controller->scanControl()->addFoldersForScan({folder}, false);
+    controller->startScan(controller->startScanButton());
+    EXPECT_EQ(controller->resultsSet(), nullptr);
+    EXPECT_EQ(controller->selectingController(), nullptr);
 }
 
 // --- search ------------------------------------------------------------------------------------------
