@@ -395,7 +395,8 @@ void DQMarkingActions::flyItemToCollector(const std::shared_ptr<DQFile> &item)
     QWidget *window = m_dialogParent->window();
     const DQResultsTargets::Tables &tables = m_targets.tables();
     const int row = tables.filesModel->rowOfKey(item.get());
-    if (!window || row < 0)
+    // The flight crosses one window: a files table shown elsewhere has nothing to fly from.
+    if (!window || row < 0 || !window->isAncestorOf(tables.files))
         return;
     const QRect cell = tables.files->visualRect(tables.filesModel->index(row, 0));
     const QPointF start = tables.files->viewport()->mapTo(window, cell.topLeft());

@@ -72,7 +72,9 @@ public:
     void keepOnlyOneCopy();
     void deselectGroupsFromListAction();
 
-    // One file: the check box (sender: the row's check box, or none from the keyboard).
+    // One file: the check box (sender: the row's check box, or none from the keyboard). Alt held
+    // keeps only this copy; otherwise the mark is toggled, which is refused while a marking run is
+    // queued (the mark shown is about to change). Files that may not go are left alone.
     void switchFileSelectionAction(QObject *sender);
     void selectAllButFileAction();
     // The copies inside the path element.
