@@ -308,7 +308,7 @@ TEST_F(DQMarkingActionsTest, checkBoxReturnAndCtrlDigitToggleTheClickedElseTheSe
     EXPECT_TRUE(second->needToRemove());
 }
 
-TEST_F(DQMarkingActionsTest, altClickKeepsOnlyThisCopy)
+TEST_F(DQMarkingActionsTest, altClickAndTheFilesMenuKeepOnlyThisCopy)
 {
     selectGroups({doc()});
     clickCheckBox(file("b/doc%1 copy.txt"), Qt::AltModifier);
@@ -319,6 +319,12 @@ TEST_F(DQMarkingActionsTest, altClickKeepsOnlyThisCopy)
     clickCheckBox(file("a/1/doc%1.txt"));
     drain();
     EXPECT_EQ(marked(), QStringList({"a/2/doc%1.txt"}));
+
+    // The files menu's keep-only-this acts on the right-clicked file.
+    rightClick(m_files, fileRowCentre(file("a/2/doc%1.txt")));
+    m_actions->selectAllButFileAction();
+    drain();
+    EXPECT_EQ(marked(), QStringList({"a/1/doc%1.txt", "b/doc%1 copy.txt"}));
 }
 
 TEST_F(DQMarkingActionsTest, filesThatMayNotBeSwitchedAreLeftAlone)
@@ -546,6 +552,11 @@ TEST_F(DQMarkingActionsTest, menuCommandsActOnTheClickedCategoryOrGroups)
         {"keep oldest of groups",
          false,
          &DQMarkingActions::keepOldestFilesGroupAction,
+         {"c/pic%@ copy.jpg", "d/song copy.mp3"}},
+        {"auto-select a category", true, &DQMarkingActions::autoselectFromMenuAction, {"c/pic%@ copy.jpg"}},
+        {"auto-select groups",
+         false,
+         &DQMarkingActions::autoselectGroupFromMenuAction,
          {"c/pic%@ copy.jpg", "d/song copy.mp3"}},
         {"keep newest of groups",
          false,
