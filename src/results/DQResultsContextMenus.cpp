@@ -224,8 +224,8 @@ bool DQResultsContextMenus::validateMenuItem(QAction *item)
     case TagOpenWith: {
         const bool usable = fileRule && !QFileInfo(file->path()).isDir() &&
                             DQPath::pathExtension(file->path()).compare(QLatin1String("app"), Qt::CaseInsensitive) != 0;
-        if (usable)
-            item->setMenu(openWithMenuItemForFile(file->path()));
+        // An item that is off carries no submenu left from an earlier file.
+        item->setMenu(usable ? openWithMenuItemForFile(file->path()) : nullptr);
         return usable;
     }
     case TagSelectAllCopiesInside:

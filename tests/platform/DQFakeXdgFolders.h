@@ -1,7 +1,7 @@
 #pragma once
 
 // Private XDG data and configuration folders for one test: $XDG_DATA_DIRS and $XDG_CONFIG_DIRS
-// point into a temporary folder (which still offers the system's MIME type database), $XDG_DATA_HOME and
+// point into a temporary folder (and one that offers the system's MIME type database), $XDG_DATA_HOME and
 // $XDG_CONFIG_HOME (private already, set by the test main) are emptied of what the test wrote, and every variable is
 // put back afterwards. Header-only, so the test programs of several layers can share it.
 
@@ -28,13 +28,8 @@ public:
     {
         for (const char *name : {"XDG_DATA_DIRS", "XDG_CONFIG_DIRS", "XDG_CURRENT_DESKTOP"})
             m_saved.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt);
-        // The type database lives in the data folders too: the fake folders keep the real one.
-        const QString mimeDatabase = QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("mime"),
-                                                            QStandardPaths::LocateDirectory);
-        QDir().mkpath(m_system.filePath(QStringLiteral("data")));
-        if (!mimeDatabase.isEmpty())
-            QFile::link(mimeDatabase, m_system.filePath(QStringLiteral("data/mime")));
-        qputenv("XDG_DATA_DIRS", m_system.filePath(QStringLiteral("data")).toUtf8());
+        qputenv("XDG_DATA_DIRS",
+                (m_system.filePath(QStringLiteral("data")) + QLatin1Char(':') + typeDatabaseFolder()).toUtf8());
         qputenv("XDG_CONFIG_DIRS", m_system.filePath(QStringLiteral("config")).toUtf8());
         qunsetenv("XDG_CURRENT_DESKTOP");
         m_userData = qEnvironmentVariable("XDG_DATA_HOME");
@@ -83,6 +78,21 @@ public:
     }
 
 private:
+    // The type database lives in the data folders too. The fake folders keep the system's through a
+    // folder of its own that stays for the whole test program, since the database reader keeps the
+    // folders it found for a while.
+    static QString typeDatabaseFolder()
+    {
+        static TempTree folder;
+        static const bool linked = [] {
+            const QString database = QStandardPaths::locate(QStandardPaths::GenericDataLocation, QStringLiteral("mime"),
+                                                            QStandardPaths::LocateDirectory);
+            return !database.isEmpty() && QFile::link(database, folder.filePath(QStringLiteral("mime")));
+        }();
+        Q_UNUSED(linked);
+        return folder.path();
+    }
+
     TempTree m_system;
     QString m_userData;
     QString m_userConfig;

@@ -155,7 +155,7 @@ TEST(OpenWithApplicationsLists, areReadInTheXdgOrder)
                                     xdg.userApplications() + QStringLiteral("/mimeapps.list"),
                                     xdg.systemApplications() + QStringLiteral("/kde-mimeapps.list"),
                                     xdg.systemApplications() + QStringLiteral("/mimeapps.list")};
-    EXPECT_EQ(paths, expectedStart);
+    EXPECT_EQ(paths.mid(0, expectedStart.size()), expectedStart);
 }
 
 } // namespace
