@@ -98,8 +98,6 @@ DQResultsContextMenus::DQResultsContextMenus(DQResultsTargets &targets, DQMarkin
     , m_groupsMenu(new QMenu(parent))
     , m_filesMenu(new QMenu(parent))
     , m_groupingRowMenu(new QMenu(parent))
-    , m_ignoreList(&DQIgnoreList::sharedIgnoreList())
-    , m_reveal(&DQFileManagerReveal::sharedInstance())
     , m_applicationLauncher([](const QString &identifier, bool inBackground) {
         return OVAppLauncher::sharedInstance().launchAndWaitAppWithBundle(identifier, inBackground);
     })
@@ -370,8 +368,9 @@ void DQResultsContextMenus::revealInFinderFromMenuAction()
 
 void DQResultsContextMenus::revealInFinder(const QString &path)
 {
-    if (!path.isEmpty() && m_reveal)
-        m_reveal->showItems({path});
+    if (path.isEmpty())
+        return;
+    (m_reveal ? *m_reveal : DQFileManagerReveal::sharedInstance()).showItems({path});
 }
 
 void DQResultsContextMenus::revealInFinderAction(DQPathControl *sender)
@@ -435,17 +434,18 @@ void DQResultsContextMenus::addToIgnoreListAction()
 {
     const std::shared_ptr<DQFile> file = m_targets.clickedFile();
     const std::shared_ptr<DQDuplicatesController> store = m_targets.store();
-    if (!file || !store || !m_ignoreList)
+    if (!file || !store)
         return;
+    DQIgnoreList &ignoreList = m_ignoreList ? *m_ignoreList : DQIgnoreList::sharedIgnoreList();
     const QVariantMap record{{QStringLiteral("Value"), file->path()}, {QStringLiteral("Enabled"), true}};
     const bool isFolder = std::dynamic_pointer_cast<DQFolder>(file) != nullptr;
     if (isFolder && !DQNodeTypeGenerator::isIPhotoLibFileType(
                         DQNodeTypeGenerator::sharedGenerator().nodeTypeOfFolder(file->path())))
-        m_ignoreList->addToExcludePathsList(record);
+        ignoreList.addToExcludePathsList(record);
     else
-        m_ignoreList->addToExcludeFilesList(record);
+        ignoreList.addToExcludeFilesList(record);
     // Saved now, so the exclusion holds even if the program does not end normally.
-    m_ignoreList->synchronize();
+    ignoreList.synchronize();
     DQNotificationCenter::defaultCenter().post(itemsAddedToIgnoreListNotification);
 
     const std::shared_ptr<DQGroup> group = file->parentGroup();

@@ -94,7 +94,7 @@ public:
     // The script that shows the file in the photo library application.
     static QString revealInPhotoLibraryScript(const QString &path);
 
-    // Where the commands reach the desktop; tests put their own in.
+    // Where the commands reach the desktop; tests put their own in. None: the shared ones.
     void setIgnoreList(DQIgnoreList *ignoreList) { m_ignoreList = ignoreList; }
     void setFileManagerReveal(DQFileManagerReveal *reveal) { m_reveal = reveal; }
     // Starts an application by identifier (in the foreground unless asked); called off the main thread.

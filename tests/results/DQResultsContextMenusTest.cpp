@@ -626,6 +626,55 @@ TEST_F(ContextMenusTest, revealingShowsTheFileOrWhatThePathElementStandsFor)
     EXPECT_TRUE(m_openedFolders.isEmpty());
 }
 
+// Two folders alike: one folder group.
+void writeFolderTree(dqtest::TempTree &tree)
+{
+    for (const char *copy : {"root/a/pair", "root/b/pair"}) {
+        tree.write(QString::fromLatin1(copy) + QStringLiteral("/x.dat"), QByteArray(4000, 'x'));
+        tree.write(QString::fromLatin1(copy) + QStringLiteral("/y.dat"), QByteArray(5000, 'y'));
+    }
+}
+
+class FolderContextMenusTest : public ContextMenusTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(scan(writeFolderTree, 1));
+        build();
+    }
+};
+
+TEST_F(FolderContextMenusTest, anExcludedFolderJoinsTheFolderListAndHasNoOpenWith)
+{
+    selectGroupRows({0});
+    const std::shared_ptr<DQFile> folder = m_filesModel->fileAt(0);
+    ASSERT_TRUE(std::dynamic_pointer_cast<DQFolder>(folder));
+    QMenu *menu = rightClick(m_files, 0);
+    EXPECT_FALSE(item(menu, 125)->isEnabled());
+
+    item(menu, 129)->trigger();
+    closeMenu();
+    ASSERT_NO_FATAL_FAILURE(settle());
+    const QVariantMap record{{QStringLiteral("Value"), folder->path()}, {QStringLiteral("Enabled"), true}};
+    EXPECT_TRUE(m_ignoreList->excludePathsList().contains(record));
+    EXPECT_FALSE(m_ignoreList->excludeFilesList().contains(record));
+    EXPECT_TRUE(m_store->allDuplicatesGroups().isEmpty());
+}
+
+TEST_F(OpenWithTest, openOpensTheFileWithItsDefaultApplication)
+{
+    entry(QStringLiteral("org.example.Viewer.desktop"), QStringLiteral("Viewer"));
+    entry(QStringLiteral("org.example.Editor.desktop"), QStringLiteral("Editor"));
+    dqtest::FakeXdgFolders::write(m_xdg->userConfig(), QStringLiteral("mimeapps.list"),
+                                  "[Default Applications]\ntext/plain=org.example.Editor.desktop\n");
+    ASSERT_NO_FATAL_FAILURE(showGroup(QStringLiteral("apple")));
+    const QString file = m_filesModel->fileAt(0)->path();
+    item(rightClick(m_files, 0), 124)->trigger();
+    const QList<QStringList> expected{QStringList{QStringLiteral("run-Editor"), file}};
+    EXPECT_EQ(m_started, expected);
+}
+
 TEST(PhotoLibraryRevealScript, quotesThePathAsAStringLiteral)
 {
     const QString script =
