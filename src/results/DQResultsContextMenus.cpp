@@ -223,7 +223,13 @@ bool DQResultsContextMenus::validateMenuItem(QAction *item)
         const bool usable = fileRule && !QFileInfo(file->path()).isDir() &&
                             DQPath::pathExtension(file->path()).compare(QLatin1String("app"), Qt::CaseInsensitive) != 0;
         // An item that is off carries no submenu left from an earlier file.
-        item->setMenu(usable ? openWithMenuItemForFile(file->path()) : nullptr);
+        if (usable) {
+            item->setMenu(openWithMenuItemForFile(file->path()));
+        } else {
+            item->setMenu(nullptr);
+            if (m_openWithMenu)
+                m_openWithMenu->deleteLater();
+        }
         return usable;
     }
     case TagSelectAllCopiesInside:
@@ -328,9 +334,9 @@ void DQResultsContextMenus::openWithApplicationOtherSelected(QAction *item)
     QString start = DQApplications::applicationFolders().value(0);
     if (!QFileInfo(start).isDir())
         start = QStringLiteral("/usr/share/applications");
-    auto *dialog =
-        new QFileDialog(m_parent->window(), localized(QStringLiteral("OpenPanelTitle_ChooseApplication")), start,
-                        QStringLiteral("%1 (*.desktop)").arg(localized(QStringLiteral("MenuItemTitle_OpenWith"))));
+    auto *dialog = new QFileDialog(
+        m_parent->window(), localized(QStringLiteral("OpenPanelTitle_ChooseApplication")), start,
+        QStringLiteral("%1 (*.desktop)").arg(localized(QStringLiteral("OpenPanelFilter_Applications"))));
     dialog->setOption(QFileDialog::DontUseNativeDialog);
     dialog->setFileMode(QFileDialog::ExistingFile);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
