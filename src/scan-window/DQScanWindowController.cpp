@@ -521,15 +521,28 @@ void DQScanWindowController::newScan(QObject *sender)
         DQMainThread::runAfter(this, kNewScanFromCleanupDelayMs, [this] { forceNewScan(this); });
         return;
     }
-    if (m_state->beforeResults()) {
-        m_needToRemoveResultsView = true;
-        restoreWindowIfMiniaturized();
-    } else {
-        if (!DQScanWindowTexts::confirmNewScan(m_window))
-            return;
-        backToScan(this);
-        m_needToRemoveResultsView = true;
+    if (!m_state->beforeResults()) {
+        // Leaving the results asks first; the answer comes back from the sheet.
+        QPointer<DQScanWindowController> self(this);
+        DQScanWindowTexts::beginConfirmNewScan(m_window, [self](bool confirmed) {
+            if (self && confirmed)
+                self->newScanFromResults();
+        });
+        return;
     }
+    m_needToRemoveResultsView = true;
+    restoreWindowIfMiniaturized();
+    trackEvent(QStringLiteral("Scan"), QStringLiteral("New Scan"), QString());
+    stopScan(this);
+}
+
+void DQScanWindowController::newScanFromResults()
+{
+    // The window may have moved on while the question was up.
+    if (m_state->beforeResults() || windowState() == DQWindowStateRemoving)
+        return;
+    backToScan(this);
+    m_needToRemoveResultsView = true;
     trackEvent(QStringLiteral("Scan"), QStringLiteral("New Scan"), QString());
     stopScan(this);
 }

@@ -112,8 +112,8 @@ public:
     // Commands (sender: the menu item, the button or this controller).
     // Opens the folder sheet; the chosen folders join the drop zone.
     void addScanPath(QObject *sender);
-    // Stops the scan and empties the drop zone. From the results it asks first; refused while
-    // files are being removed.
+    // Stops the scan and empties the drop zone. From the results it asks first, in a sheet, and goes
+    // on once answered OK; refused while files are being removed.
     void newScan(QObject *sender);
     // The collector's New Scan after a clean-up: no question, no event.
     void forceNewScan(QObject *sender);
@@ -251,6 +251,8 @@ private:
     bool acceptsScanReport(const Session &session) const;
     DQScanSession::Figures currentFigures() const;
     void rescanLastItems();
+    // New Scan from the results, once the user has said OK.
+    void newScanFromResults();
     void showNothingFoundTexts();
     void restoreWindowIfMiniaturized();
     void trackScanningStats();

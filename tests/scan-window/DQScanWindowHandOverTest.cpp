@@ -16,6 +16,7 @@
 #include "scan-window/DQResultsSet.h"
 #include "scan-window/DQScanWindowButtonCell.h"
 #include "scan-window/DQScanWindowController.h"
+#include "scan-window/DQScanWindowTexts.h"
 #include "scan-window/DQSearchField.h"
 #include "scan-window/DQStatusTextView.h"
 #include "scan-window/DQViewAlpha.h"
@@ -31,6 +32,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
@@ -401,6 +403,32 @@ TEST_F(ScanWindowHandOverTest, aNewScanAfterGoingBackDropsTheSetAtTheLatestWhenT
     controller->startScan(controller->startScanButton());
     EXPECT_EQ(controller->resultsSet(), nullptr);
     EXPECT_EQ(controller->selectingController(), nullptr);
+}
+
+TEST_F(ScanWindowHandOverTest, newScanFromTheResultsAsksInASheetAndGoesOnOnlyAfterOk)
+{
+    resultsShown();
+    for (const bool confirm : {false, true}) {
+        SCOPED_TRACE(confirm);
+        controller->newScan(nullptr);
+        auto *question = qobject_cast<QMessageBox *>(controller->window()->attachedSheet());
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->objectName(), DQScanWindowTexts::ConfirmNewScanName);
+        EXPECT_EQ(question->windowModality(), Qt::WindowModal);
+        EXPECT_EQ(controller->windowState(), DQWindowStateResultsShown) << "nothing happens before the answer";
+        QAbstractButton *answer = nullptr;
+        for (QAbstractButton *button : question->buttons()) {
+            if ((button->objectName() == QLatin1String("ok")) == confirm)
+                answer = button;
+        }
+        ASSERT_NE(answer, nullptr);
+        answer->click();
+        dqtest::spinFor(30ms);
+    }
+    EXPECT_EQ(controller->window()->attachedSheet(), nullptr);
+    EXPECT_EQ(controller->windowState(), DQWindowStateDropZone);
+    EXPECT_TRUE(eventActions().contains(QStringLiteral("New Scan")));
+    ASSERT_TRUE(dqtest::spinUntil([this] { return controller->resultsSet() == nullptr; }));
 }
 
 // --- search ------------------------------------------------------------------------------------------
