@@ -39,7 +39,7 @@ public:
     virtual void autoselectAction() = 0;    // auto-select the selected category's groups
     virtual void autoselectAllAction() = 0; // auto-select every group, whatever the search
     virtual void deselectFromMenuAction() = 0;
-    virtual void deselectAllAction() = 0; // unmark every group, whatever the search
+    virtual void deselectAllAction() = 0;   // unmark every group, whatever the search
     virtual void keepOldestFilesAction() = 0;
     virtual void keepMostRecentFilesAction() = 0;
     // Asks for a folder and marks every copy inside it.
