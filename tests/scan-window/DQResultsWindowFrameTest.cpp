@@ -37,8 +37,9 @@ TEST(ResultsWindowFrameTest, theResultsFrameGrowsAboutTheCentreAndStaysOnTheScre
         SCOPED_TRACE(c.name);
         const QRect frame = DQResultsWindowFrame::resultsFrame(c.current, scanSize, c.stored, c.available);
         EXPECT_EQ(frame, c.expected);
-        if (!c.available.isEmpty())
+        if (!c.available.isEmpty()) {
             EXPECT_TRUE(c.available.contains(frame));
+        }
     }
 }
 
