@@ -2,6 +2,8 @@
 
 #include "results/DQSplitterDelegate.h"
 
+#include <QList>
+
 #include <functional>
 
 // Governs the files splitter, the preview pane (0) above the files table (1). The preview keeps at
