@@ -5,6 +5,7 @@
 #include <QItemSelectionModel>
 
 #include <algorithm>
+#include <vector>
 
 DQArrayController::DQArrayController(QItemSelectionModel *selection, KeyAt keyAt, RowOfKey rowOfKey,
                                      QObject *parent)
@@ -38,12 +39,25 @@ void DQArrayController::setSelectedKeys(const QVariantList &keys)
 {
     if (!m_selection || !m_model)
         return;
-    QItemSelection selection;
-    const int lastColumn = std::max(0, m_model->columnCount() - 1);
+    std::vector<int> rows;
+    rows.reserve(keys.size());
     for (const QVariant &key : keys) {
         const int row = m_rowOfKey(key);
         if (row >= 0)
-            selection.select(m_model->index(row, 0), m_model->index(row, lastColumn));
+            rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    // One range per run of neighbouring rows: a selection model asks each of its ranges about each
+    // row, so thousands of one-row ranges would make every later question slow.
+    QItemSelection selection;
+    const int lastColumn = std::max(0, m_model->columnCount() - 1);
+    for (size_t first = 0; first < rows.size();) {
+        size_t last = first;
+        while (last + 1 < rows.size() && rows[last + 1] == rows[last] + 1)
+            ++last;
+        selection.select(m_model->index(rows[first], 0), m_model->index(rows[last], lastColumn));
+        first = last + 1;
     }
     m_selection->select(selection, QItemSelectionModel::ClearAndSelect);
 }

@@ -83,10 +83,15 @@ void DQMenuTableView::setRowHeights(int height, const QList<int> &otherRows, int
     QHeaderView *header = verticalHeader();
     header->setMinimumSectionSize(1);
     header->setSectionResizeMode(QHeaderView::Fixed);
+    // With its updates off, the header sizes a section without working out where it lies on
+    // screen, which would cost a pass over every row for each row sized.
     const bool blocked = header->blockSignals(true);
+    const bool updates = header->updatesEnabled();
+    header->setUpdatesEnabled(false);
     header->setDefaultSectionSize(height);
     for (const int row : otherRows)
         header->resizeSection(row, otherHeight);
+    header->setUpdatesEnabled(updates);
     header->blockSignals(blocked);
     updateGeometries();
     viewport()->update();
