@@ -167,18 +167,9 @@ int main(int argc, char **argv)
     };
 
     dqbench::whenScanEnds(locator, application, status, [&] {
-        store = locator->duplicatesController();
-        if (!store) {
-            status = 1;
-            DQMainThread::runAsync([&application] { application.quit(); });
+        store = dqbench::finishedStore(locator, double(clock.elapsed()) / 1000.0, application, status);
+        if (!store)
             return;
-        }
-        quint64 members = 0;
-        for (const std::shared_ptr<DQGroup> &group : store->allDuplicatesGroups())
-            members += group->childrenCount();
-        std::printf("scan %.3f s: %lld groups, %llu members\n", double(clock.elapsed()) / 1000.0,
-                    static_cast<long long>(store->allDuplicatesGroups().size()),
-                    static_cast<unsigned long long>(members));
         // The scan's own notices are out of the way before the browser is built.
         DQMainThread::runAsync(open);
     });
