@@ -341,6 +341,8 @@ void DQResultsViewController::setSearchFilter(const DQMemberFilter &filter)
 void DQResultsViewController::applySearchFilter()
 {
     m_searchDelay.stop();
+    if (!m_view)
+        return;
     const QList<int> rows = selectedRowsOf(metaGroupsTableView());
     const int groupID = rows.isEmpty() ? -1 : m_metaGroupsModel->groupIDAt(rows.first());
     m_groupsModel->setSearchFilter(m_pendingFilter);
@@ -355,6 +357,8 @@ void DQResultsViewController::applySearchFilter()
 
 QString DQResultsViewController::selectedMetaGroupName() const
 {
+    if (!m_view)
+        return {};
     const QList<int> rows = selectedRowsOf(metaGroupsTableView());
     const std::shared_ptr<DQMetaGroup> category = rows.isEmpty() ? nullptr : m_metaGroupsModel->metaGroupAt(rows.first());
     return category ? category->name() : QString();
@@ -374,65 +378,80 @@ QWidget *DQResultsViewController::view() const
 
 void DQResultsViewController::setFolderNames(const QString &names)
 {
+    if (!m_view)
+        return;
     m_view->folderNameField()->setText(names);
 }
 
 bool DQResultsViewController::hasSelectedGroups() const
 {
+    if (!m_view)
+        return false;
     return groupsTableView()->selectionModel()->hasSelection();
 }
 
 void DQResultsViewController::clearTableSelections()
 {
+    if (!m_view)
+        return;
     filesTableView()->clearSelection();
     groupsTableView()->clearSelection();
 }
 
 void DQResultsViewController::focusCategories()
 {
+    if (!m_view)
+        return;
     catsTableBecameFirstResponder();
 }
 
 void DQResultsViewController::autoselectAction()
 {
-    m_marking->autoselectAction();
+    if (m_marking)
+        m_marking->autoselectAction();
 }
 
 void DQResultsViewController::autoselectAllAction()
 {
-    m_marking->autoselectAllAction();
+    if (m_marking)
+        m_marking->autoselectAllAction();
 }
 
 void DQResultsViewController::deselectFromMenuAction()
 {
-    m_marking->deselectFromMenuAction();
+    if (m_marking)
+        m_marking->deselectFromMenuAction();
 }
 
 void DQResultsViewController::deselectAllAction()
 {
-    m_marking->deselectAllAction();
+    if (m_marking)
+        m_marking->deselectAllAction();
 }
 
 void DQResultsViewController::keepOldestFilesAction()
 {
-    m_marking->keepOldestFilesAction();
+    if (m_marking)
+        m_marking->keepOldestFilesAction();
 }
 
 void DQResultsViewController::keepMostRecentFilesAction()
 {
-    m_marking->keepMostRecentFilesAction();
+    if (m_marking)
+        m_marking->keepMostRecentFilesAction();
 }
 
 void DQResultsViewController::openPathToCollectFiles()
 {
-    m_marking->openPathToCollectFiles();
+    if (m_marking)
+        m_marking->openPathToCollectFiles();
 }
 
 // --- the tables' delegate ---
 
 bool DQResultsViewController::tableView(DQMenuTableView *tableView, int didRightClickAtRowSuccessfully)
 {
-    return m_marking->tableView(tableView, didRightClickAtRowSuccessfully);
+    return !m_marking || m_marking->tableView(tableView, didRightClickAtRowSuccessfully);
 }
 
 bool DQResultsViewController::areMultipleGroupsSelectedInTableView()
@@ -444,7 +463,8 @@ void DQResultsViewController::showQuickLook() {}
 
 void DQResultsViewController::switchFileSelectionAction(QObject *sender)
 {
-    m_marking->switchFileSelectionAction(sender);
+    if (m_marking)
+        m_marking->switchFileSelectionAction(sender);
 }
 
 void DQResultsViewController::wireCommands()
@@ -487,7 +507,7 @@ void DQResultsViewController::wireCommands()
 void DQResultsViewController::selectingDidStarted()
 {
     DQMainThread::runAsync([guard = QPointer<DQResultsViewController>(this)] {
-        if (guard)
+        if (guard && guard->m_view)
             guard->setAutoselectInProgress(true);
     });
 }
@@ -495,7 +515,7 @@ void DQResultsViewController::selectingDidStarted()
 void DQResultsViewController::selectingDidFinished()
 {
     DQMainThread::runAsync([guard = QPointer<DQResultsViewController>(this)] {
-        if (!guard)
+        if (!guard || !guard->m_view)
             return;
         // Marks may have moved groups sorted by their marked count.
         guard->refreshDuplicatesSortDescriptor(true);
@@ -538,6 +558,8 @@ void DQResultsViewController::observeNotifications()
 
 void DQResultsViewController::makeFirstResponder(DQMenuTableView *table, int rowWhenEmpty)
 {
+    if (!m_view)
+        return;
     table->setFocus(Qt::OtherFocusReason);
     if (rowWhenEmpty >= 0 && !table->selectionModel()->hasSelection() && table->model()->rowCount() > rowWhenEmpty)
         selectRow(table, rowWhenEmpty);
@@ -545,16 +567,22 @@ void DQResultsViewController::makeFirstResponder(DQMenuTableView *table, int row
 
 void DQResultsViewController::catsTableBecameFirstResponder()
 {
+    if (!m_view)
+        return;
     makeFirstResponder(metaGroupsTableView(), 0);
 }
 
 void DQResultsViewController::groupsTableBecameFirstResponder()
 {
+    if (!m_view)
+        return;
     makeFirstResponder(groupsTableView(), 0);
 }
 
 void DQResultsViewController::filesTableBecameFirstResponder()
 {
+    if (!m_view)
+        return;
     // Row 0 of several groups' files is a grouping row: the first file is row 1.
     makeFirstResponder(filesTableView(), areMultipleGroupsSelectedInTableView() ? 1 : -1);
 }
@@ -619,6 +647,9 @@ void DQResultsViewController::watchWindow()
 
 bool DQResultsViewController::eventFilter(QObject *watched, QEvent *event)
 {
+    // The window that holds the view may destroy it before this controller goes.
+    if (!m_view)
+        return QObject::eventFilter(watched, event);
     if (watched == m_view && (event->type() == QEvent::Show || event->type() == QEvent::ParentChange))
         watchWindow();
     if (watched == m_view && event->type() == QEvent::Show && !m_shownOnce) {

@@ -516,4 +516,24 @@ TEST_F(SortTreeBrowserTest, IsTheSelectingControllersDelegateWhileItLives)
     EXPECT_EQ(m_selecting->delegate(), nullptr);
 }
 
+TEST_F(SortTreeBrowserTest, OutlivesAViewThatItsWindowDestroyed)
+{
+    delete m_controller->view();
+    EXPECT_EQ(m_controller->view(), nullptr);
+    m_controller->setFolderNames(QStringLiteral("Folder"));
+    m_controller->focusCategories();
+    m_controller->clearTableSelections();
+    EXPECT_FALSE(m_controller->hasSelectedGroups());
+    EXPECT_TRUE(m_controller->selectedMetaGroupName().isEmpty());
+    DQNotificationCenter::defaultCenter().post(DQMenuTableView::selectFilesTableNotification);
+    m_controller->autoselectAction();
+    m_controller->setSearchFilter(DQMemberFilter{DQMemberFilter::Title, QStringLiteral("apple")});
+    m_controller->applySearchFilter();
+    m_controller->selectingDidStarted();
+    m_controller->selectingDidFinished();
+    dqtest::spinFor(30ms);
+    EXPECT_FALSE(m_controller->autoselectInProgress());
+    m_controller.reset();
+}
+
 } // namespace
