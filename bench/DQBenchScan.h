@@ -60,8 +60,7 @@ inline void whenScanEnds(const std::shared_ptr<DQDuplicatesLocator> &locator, QC
 // The store of a scan that ended well, with the scan's line printed ("scan 1.234 s: N groups, M
 // members"); none when the scan left no store, after setting status to 1 and quitting.
 inline std::shared_ptr<DQDuplicatesController> finishedStore(const std::shared_ptr<DQDuplicatesLocator> &locator,
-                                                             double seconds, QCoreApplication &application,
-                                                             int &status)
+                                                             double seconds, QCoreApplication &application, int &status)
 {
     std::shared_ptr<DQDuplicatesController> store = locator->duplicatesController();
     if (!store) {

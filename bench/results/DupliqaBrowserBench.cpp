@@ -112,11 +112,11 @@ int main(int argc, char **argv)
         {"search path \"%\"", [&] { search(DQMemberFilter::Path, "%"); }},
         {"search either \"e02\"", [&] { search(DQMemberFilter::PathOrTitle, "e02"); }},
         {"search cleared", [&] { search(DQMemberFilter::PathOrTitle, ""); }},
-        {"select one group", [&] {
+        {"select one group",
+         [&] {
              QAbstractItemView *groups = browser->groupsTableView();
              groups->selectionModel()->setCurrentIndex(groups->model()->index(0, 0),
-                                                       QItemSelectionModel::ClearAndSelect |
-                                                           QItemSelectionModel::Rows);
+                                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
          }},
     };
 

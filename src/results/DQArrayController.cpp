@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <vector>
 
-DQArrayController::DQArrayController(QItemSelectionModel *selection, KeyAt keyAt, RowOfKey rowOfKey,
-                                     QObject *parent)
-    : QObject(parent), m_selection(selection), m_model(selection ? selection->model() : nullptr),
-      m_keyAt(std::move(keyAt)), m_rowOfKey(std::move(rowOfKey))
+DQArrayController::DQArrayController(QItemSelectionModel *selection, KeyAt keyAt, RowOfKey rowOfKey, QObject *parent)
+    : QObject(parent)
+    , m_selection(selection)
+    , m_model(selection ? selection->model() : nullptr)
+    , m_keyAt(std::move(keyAt))
+    , m_rowOfKey(std::move(rowOfKey))
 {
     if (!m_model)
         return;

@@ -3,7 +3,8 @@
 #include <QEasingCurve>
 #include <QPropertyAnimation>
 
-DQDiagramArea::DQDiagramArea(QWidget *parent) : QWidget(parent), m_slide(new QPropertyAnimation(this, "shownHeight", this))
+DQDiagramArea::DQDiagramArea(QWidget *parent)
+    : QWidget(parent), m_slide(new QPropertyAnimation(this, "shownHeight", this))
 {
     QEasingCurve curve(QEasingCurve::BezierSpline);
     curve.addCubicBezierSegment(QPointF(0.61, 0), QPointF(0.61, 1), QPointF(1, 1));

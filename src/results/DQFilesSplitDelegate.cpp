@@ -7,14 +7,15 @@
 
 qreal DQFilesSplitDelegate::neededRoom(const Rows &rows)
 {
-    const qreal table = rows.firstIsGroupingRow ? rows.firstHeight + 1.5 * rows.secondHeight + 1
-                                                : 2 * rows.firstHeight + 2;
+    const qreal table =
+        rows.firstIsGroupingRow ? rows.firstHeight + 1.5 * rows.secondHeight + 1 : 2 * rows.firstHeight + 2;
     return table + rows.headerHeight;
 }
 
 qreal DQFilesSplitDelegate::draggedRoom(const Rows &rows)
 {
-    const qreal table = rows.firstIsGroupingRow ? rows.firstHeight + 1.42 * rows.secondHeight : 2 * rows.firstHeight + 2;
+    const qreal table =
+        rows.firstIsGroupingRow ? rows.firstHeight + 1.42 * rows.secondHeight : 2 * rows.firstHeight + 2;
     return table + rows.headerHeight;
 }
 

@@ -47,6 +47,6 @@ void DQGroupRowDelegate::paintContent(QPainter *painter, const QRectF &rect, con
              index.data(DQGroupsModel::SizeTextRole).toString(), colours.controlsTextColor(), small,
              Qt::AlignLeft | Qt::AlignTop);
 
-    badge.draw(painter, QRectF(rect.left(), rect.top() + (rect.height() - kBadgeHeight) / 2, rect.width() - 8,
-                               kBadgeHeight));
+    badge.draw(painter,
+               QRectF(rect.left(), rect.top() + (rect.height() - kBadgeHeight) / 2, rect.width() - 8, kBadgeHeight));
 }

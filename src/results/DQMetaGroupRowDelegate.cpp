@@ -13,8 +13,9 @@ void DQMetaGroupRowDelegate::paintContent(QPainter *painter, const QRectF &rect,
     const QRectF dot(x, rect.top() + std::round((rect.height() - kDotSide) / 2), kDotSide, kDotSide);
     const QString dotImage = index.data(DQMetaGroupsModel::DotImageRole).toString();
     if (!dotImage.isEmpty() && DQNamedImages::exists(dotImage)) {
-        painter->drawPixmap(dot, DQNamedImages::pixmap(dotImage, QSize(int(kDotSide), int(kDotSide)),
-                                                       painter->device()->devicePixelRatioF()),
+        painter->drawPixmap(dot,
+                            DQNamedImages::pixmap(dotImage, QSize(int(kDotSide), int(kDotSide)),
+                                                  painter->device()->devicePixelRatioF()),
                             QRectF());
     } else {
         painter->save();

@@ -10,8 +10,7 @@
 
 DQResultsRowDelegate::DQResultsRowDelegate(DQMenuTableView *table) : QStyledItemDelegate(table), m_table(table) {}
 
-void DQResultsRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
-                                 const QModelIndex &index) const
+void DQResultsRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     const bool selected = option.state & QStyle::State_Selected;
     const bool active = DQNotVibrantTableRowView::isSelectionActive(m_table);
@@ -42,7 +41,8 @@ void DQResultsRowDelegate::drawText(QPainter *painter, const QRectF &rect, const
     const QFontMetricsF metrics(font);
     painter->setFont(font);
     painter->setPen(color);
-    painter->drawText(rect, int(alignment) | Qt::TextSingleLine, metrics.elidedText(text, Qt::ElideRight, rect.width()));
+    painter->drawText(rect, int(alignment) | Qt::TextSingleLine,
+                      metrics.elidedText(text, Qt::ElideRight, rect.width()));
 }
 
 QIcon DQResultsRowDelegate::iconForPath(const QString &path) const

@@ -90,24 +90,27 @@ void selectRow(QAbstractItemView *table, int row)
 DQResultsViewController::DQResultsViewController(std::shared_ptr<DQDuplicatesController> store,
                                                  std::shared_ptr<DQSelectingController> selecting, QWidget *parent)
     : DQResultsViewController(std::move(store), std::move(selecting), DQPreferences::sharedInstance(), parent)
-{
-}
+{}
 
 DQResultsViewController::DQResultsViewController(std::shared_ptr<DQDuplicatesController> store,
                                                  std::shared_ptr<DQSelectingController> selecting,
                                                  DQPreferences &preferences, QWidget *parent)
-    : QObject(nullptr), m_store(store), m_selecting(std::move(selecting)), m_preferences(preferences),
-      m_defaults(preferences.userDefaults()), m_view(new DQResultsView(parent))
+    : QObject(nullptr)
+    , m_store(store)
+    , m_selecting(std::move(selecting))
+    , m_preferences(preferences)
+    , m_defaults(preferences.userDefaults())
+    , m_view(new DQResultsView(parent))
 {
     m_metaGroupsModel = new DQMetaGroupsModel(store, this);
     m_groupsModel = new DQGroupsModel(store, m_preferences, this);
     m_filesModel = new DQFilesModel(store, this);
     buildTables();
 
-    m_targets = std::make_unique<DQResultsTargets>(
-        DQResultsTargets::Tables{metaGroupsTableView(), m_metaGroupsModel, groupsTableView(), m_groupsModel,
-                                 filesTableView(), m_filesModel},
-        m_store);
+    m_targets = std::make_unique<DQResultsTargets>(DQResultsTargets::Tables{metaGroupsTableView(), m_metaGroupsModel,
+                                                                            groupsTableView(), m_groupsModel,
+                                                                            filesTableView(), m_filesModel},
+                                                   m_store);
     m_marking = new DQMarkingActions(*m_targets, m_selecting, m_view, m_view);
     m_contextMenus = new DQResultsContextMenus(*m_targets, *m_marking, m_selecting, m_view);
     wireCommands();
@@ -360,7 +363,8 @@ QString DQResultsViewController::selectedMetaGroupName() const
     if (!m_view)
         return {};
     const QList<int> rows = selectedRowsOf(metaGroupsTableView());
-    const std::shared_ptr<DQMetaGroup> category = rows.isEmpty() ? nullptr : m_metaGroupsModel->metaGroupAt(rows.first());
+    const std::shared_ptr<DQMetaGroup> category =
+        rows.isEmpty() ? nullptr : m_metaGroupsModel->metaGroupAt(rows.first());
     return category ? category->name() : QString();
 }
 
@@ -474,9 +478,8 @@ void DQResultsViewController::wireCommands()
     filesTableView()->setMenu(m_contextMenus->filesMenu());
     filesTableView()->setGroupingRowMenu(m_contextMenus->groupingRowMenu());
     for (DQMenuTableView *table : {metaGroupsTableView(), groupsTableView(), filesTableView()}) {
-        connect(table, &DQMenuTableView::menuWillOpen, m_contextMenus, [this](QMenu *menu) {
-            m_contextMenus->validateMenu(menu);
-        });
+        connect(table, &DQMenuTableView::menuWillOpen, m_contextMenus,
+                [this](QMenu *menu) { m_contextMenus->validateMenu(menu); });
     }
 
     connect(m_fileRowDelegate, &DQFileRowDelegate::checkBoxClicked, this,

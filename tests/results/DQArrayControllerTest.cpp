@@ -13,12 +13,12 @@ class ArrayControllerTest : public ::testing::Test
 {
 protected:
     ArrayControllerTest()
-        : m_model(QStringList{"a", "b", "c", "d"}), m_selection(&m_model),
-          m_controller(
+        : m_model(QStringList{"a", "b", "c", "d"})
+        , m_selection(&m_model)
+        , m_controller(
               &m_selection, [this](int row) { return QVariant(m_model.stringList().value(row)); },
               [this](const QVariant &key) { return int(m_model.stringList().indexOf(key.toString())); })
-    {
-    }
+    {}
 
     void select(const QList<int> &rows)
     {
@@ -49,11 +49,11 @@ TEST_F(ArrayControllerTest, KeepsTheSelectedKeysThatAreStillListed)
         QStringList rebuilt;
         QStringList kept;
     } cases[] = {
-        {{1}, {"d", "c", "b", "a"}, {"b"}},           // moved
-        {{0, 2}, {"c", "x", "a"}, {"c", "a"}},        // several, in the new order
-        {{1, 3}, {"a", "d"}, {"d"}},                  // one gone
-        {{1}, {"a", "c"}, {}},                        // all gone: nothing selected
-        {{}, {"b", "a"}, {}},                         // none before
+        {{1}, {"d", "c", "b", "a"}, {"b"}},    // moved
+        {{0, 2}, {"c", "x", "a"}, {"c", "a"}}, // several, in the new order
+        {{1, 3}, {"a", "d"}, {"d"}},           // one gone
+        {{1}, {"a", "c"}, {}},                 // all gone: nothing selected
+        {{}, {"b", "a"}, {}},                  // none before
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.rebuilt.join(QLatin1Char(',')).toStdString());

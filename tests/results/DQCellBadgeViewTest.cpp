@@ -15,8 +15,15 @@ TEST(CellBadgeViewTest, CountsDecimalDigits)
     {
         qint64 value;
         int digits;
-    } cases[] = {{0, 0},   {1, 1},    {9, 1},     {10, 2},    {99, 2},  {100, 3},
-                 {-1, 2},  {-10, 3},  {std::numeric_limits<qint64>::max(), 19},
+    } cases[] = {{0, 0},
+                 {1, 1},
+                 {9, 1},
+                 {10, 2},
+                 {99, 2},
+                 {100, 3},
+                 {-1, 2},
+                 {-10, 3},
+                 {std::numeric_limits<qint64>::max(), 19},
                  {std::numeric_limits<qint64>::min(), 20}};
     for (const auto &c : cases)
         EXPECT_EQ(DQCellBadgeView::countDigits(c.value), c.digits) << c.value;
@@ -40,13 +47,13 @@ TEST(CellBadgeViewTest, GivesTheTitleSixPointsPerDigit)
     };
     // From the one digit the title is laid out for.
     const Step steps[] = {
-        {9, 0, 100},   // one digit: as laid out
-        {10, 0, 94},   // one digit more
-        {12, 3, 88},   // three digits
-        {12, 12, 94},  // every file marked: one capsule of two digits
-        {12, 12, 94},  // no change
-        {5, 0, 100},   //
-        {0, 0, 106},   // no digits at all
+        {9, 0, 100},  // one digit: as laid out
+        {10, 0, 94},  // one digit more
+        {12, 3, 88},  // three digits
+        {12, 12, 94}, // every file marked: one capsule of two digits
+        {12, 12, 94}, // no change
+        {5, 0, 100},  //
+        {0, 0, 106},  // no digits at all
     };
     DQCellBadgeView badge;
     qreal width = 100;
@@ -87,10 +94,7 @@ protected:
         return image;
     }
     static bool reddish(QRgb pixel) { return qRed(pixel) > qGreen(pixel) + 40; }
-    static bool greyish(QRgb pixel)
-    {
-        return qAbs(qRed(pixel) - qGreen(pixel)) < 15 && qRed(pixel) < 200;
-    }
+    static bool greyish(QRgb pixel) { return qAbs(qRed(pixel) - qGreen(pixel)) < 15 && qRed(pixel) < 200; }
 };
 
 TEST_F(BadgeDrawingTest, DrawsOneGreyCapsuleOneRedCapsuleOrARedSegmentBeforeAGreyOne)

@@ -1,5 +1,6 @@
-#include "platform/DQNotificationCenter.h"
 #include "results/DQMenuTableView.h"
+
+#include "platform/DQNotificationCenter.h"
 #include "support/TestSupport.h"
 
 #include <QContextMenuEvent>
@@ -47,9 +48,9 @@ class FocusNotices
 public:
     FocusNotices()
     {
-        for (const QString &name : {DQMenuTableView::selectCatsTableNotification,
-                                    DQMenuTableView::selectGroupsTableNotification,
-                                    DQMenuTableView::selectFilesTableNotification}) {
+        for (const QString &name :
+             {DQMenuTableView::selectCatsTableNotification, DQMenuTableView::selectGroupsTableNotification,
+              DQMenuTableView::selectFilesTableNotification}) {
             m_ids.append(DQNotificationCenter::defaultCenter().addObserver(
                 name, nullptr, &m_context, [this](const DQNotification &notice) { names.append(notice.name); }));
         }
@@ -148,8 +149,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"CatsReturn", "catsTable", Qt::Key_Return, Qt::NoModifier, false, {}, 0, 0},
         KeyCase{"CatsDigit", "catsTable", Qt::Key_2, Qt::NoModifier, false, {}, 0, 0},
         KeyCase{"GroupsLeft", "groupsTable", Qt::Key_Left, Qt::NoModifier, true, cats, 0, 0},
-        KeyCase{"GroupsLeftWithModifiers", "groupsTable", Qt::Key_Left, Qt::ShiftModifier | Qt::ControlModifier,
-                true, cats, 0, 0},
+        KeyCase{"GroupsLeftWithModifiers", "groupsTable", Qt::Key_Left, Qt::ShiftModifier | Qt::ControlModifier, true,
+                cats, 0, 0},
         KeyCase{"GroupsShiftTab", "groupsTable", Qt::Key_Tab, Qt::ShiftModifier, true, cats, 0, 0},
         KeyCase{"GroupsRight", "groupsTable", Qt::Key_Right, Qt::NoModifier, true, filesNotice, 0, 0},
         KeyCase{"GroupsControlTab", "groupsTable", Qt::Key_Tab, Qt::ControlModifier, true, filesNotice, 0, 0},

@@ -36,7 +36,8 @@ inline void writeManyGroupsTree(dqtest::TempTree &tree, int groups)
 {
     for (int set = 0; set < 11; ++set) {
         for (int part = 0; part < 4; ++part)
-            tree.write(QStringLiteral("root/set %1/part %2/own").arg(set).arg(part), QByteArray(70001 + set * 4 + part, 'o'));
+            tree.write(QStringLiteral("root/set %1/part %2/own").arg(set).arg(part),
+                       QByteArray(70001 + set * 4 + part, 'o'));
     }
     static const char *const extensions[] = {"jpg", "mp3", "txt", "pdf", "mov", "zip", "qqq"};
     for (int group = 0; group < groups; ++group) {
@@ -45,11 +46,11 @@ inline void writeManyGroupsTree(dqtest::TempTree &tree, int groups)
         for (qsizetype i = 0; i < content.size(); ++i)
             content[i] = char((i * 17 + group * 5) % 253);
         const int copies = 2 + group % 3;
-        const QString name = QStringLiteral("item %1.%2").arg(group, 3, 10, QLatin1Char('0')).arg(
-            QString::fromLatin1(extensions[group % 7]));
+        const QString name = QStringLiteral("item %1.%2")
+                                 .arg(group, 3, 10, QLatin1Char('0'))
+                                 .arg(QString::fromLatin1(extensions[group % 7]));
         for (int copy = 0; copy < copies; ++copy) {
-            tree.write(QStringLiteral("root/set %1/part %2/%3").arg((group + copy) % 11).arg(copy).arg(name),
-                       content);
+            tree.write(QStringLiteral("root/set %1/part %2/%3").arg((group + copy) % 11).arg(copy).arg(name), content);
         }
     }
 }

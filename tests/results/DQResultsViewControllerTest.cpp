@@ -1,5 +1,4 @@
 #include "DQResultsBrowserTestSupport.h"
-
 #include "engine/DQGroup.h"
 #include "engine/DQMetaGroupID.h"
 #include "engine/services/BRAnalyticsParameterKey.h"
@@ -156,19 +155,24 @@ const QStringList byNameUp{"apple", "Banana", "blob", "cherry"};
 const QStringList byNameDown{"cherry", "blob", "Banana", "apple"};
 const QStringList byCountDown{"blob", "cherry", "Banana", "apple"};
 
-INSTANTIATE_TEST_SUITE_P(
-    Rules, ResultsSortRulesTest,
-    ::testing::Values(SortCase{"SizeToNameSortsUp", DQGroupSort::BySize, false, DQGroupSort::ByName, -1,
-                               DQGroupSort::ByName, true, byNameUp},
-                      SortCase{"NameToSizeSortsDown", DQGroupSort::ByName, true, DQGroupSort::BySize, -1,
-                               DQGroupSort::BySize, false, bySizeDown},
-                      SortCase{"NameToCountSortsDown", DQGroupSort::ByName, true, DQGroupSort::ByCount, -1,
-                               DQGroupSort::ByCount, false, byCountDown},
-                      SortCase{"OnlyTheDirectionReverses", DQGroupSort::ByName, true, -1, 0, DQGroupSort::ByName,
-                               false, byNameDown},
-                      SortCase{"TypeKeepsTheDirection", DQGroupSort::ByName, true, DQGroupSort::ByType, -1,
-                               DQGroupSort::ByType, true, {"blob", "Banana", "cherry", "apple"}}),
-    [](const ::testing::TestParamInfo<SortCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rules, ResultsSortRulesTest,
+                         ::testing::Values(SortCase{"SizeToNameSortsUp", DQGroupSort::BySize, false,
+                                                    DQGroupSort::ByName, -1, DQGroupSort::ByName, true, byNameUp},
+                                           SortCase{"NameToSizeSortsDown", DQGroupSort::ByName, true,
+                                                    DQGroupSort::BySize, -1, DQGroupSort::BySize, false, bySizeDown},
+                                           SortCase{"NameToCountSortsDown", DQGroupSort::ByName, true,
+                                                    DQGroupSort::ByCount, -1, DQGroupSort::ByCount, false, byCountDown},
+                                           SortCase{"OnlyTheDirectionReverses", DQGroupSort::ByName, true, -1, 0,
+                                                    DQGroupSort::ByName, false, byNameDown},
+                                           SortCase{"TypeKeepsTheDirection",
+                                                    DQGroupSort::ByName,
+                                                    true,
+                                                    DQGroupSort::ByType,
+                                                    -1,
+                                                    DQGroupSort::ByType,
+                                                    true,
+                                                    {"blob", "Banana", "cherry", "apple"}}),
+                         [](const ::testing::TestParamInfo<SortCase> &info) { return std::string(info.param.name); });
 
 TEST_F(ResultsViewControllerTest, SortingByTypeKeepsADescendingDirectionToo)
 {
@@ -357,8 +361,7 @@ TEST_F(SortTreeBrowserTest, AClickOnACheckBoxLeavesTheSelectionAlone)
     selectRows(groups(), {rowOfGroup(QStringLiteral("cherry"))});
     ASSERT_EQ(selectedRows(files()), QList<int>{0});
     const QRect row = files()->visualRect(m_controller->filesModel()->index(2, 0));
-    QTest::mouseClick(files()->viewport(), Qt::LeftButton, {},
-                      DQFileRowDelegate::checkBoxRect(row).center().toPoint());
+    QTest::mouseClick(files()->viewport(), Qt::LeftButton, {}, DQFileRowDelegate::checkBoxRect(row).center().toPoint());
     EXPECT_EQ(selectedRows(files()), QList<int>{0});
 }
 
@@ -381,15 +384,15 @@ TEST_F(SortTreeBrowserTest, TheArrowsAndTabMoveTheFocusBetweenTheTables)
         int focused; // 0 categories, 1 groups, 2 files
     };
     const Step steps[] = {
-        {Qt::Key_Left, Qt::NoModifier, 0},         // nothing left of the categories
-        {Qt::Key_Right, Qt::NoModifier, 1},        //
-        {Qt::Key_Right, Qt::NoModifier, 2},        //
-        {Qt::Key_Right, Qt::NoModifier, 2},        // nothing right of the files
-        {Qt::Key_Left, Qt::ShiftModifier, 1},      // any modifiers
-        {Qt::Key_Tab, Qt::ShiftModifier, 0},       // Shift-Tab is the left arrow
-        {Qt::Key_Tab, Qt::ControlModifier, 1},     // Tab without Shift the right arrow
-        {Qt::Key_Backtab, Qt::ShiftModifier, 0},   //
-        {Qt::Key_Tab, Qt::AltModifier, 1},         //
+        {Qt::Key_Left, Qt::NoModifier, 0},       // nothing left of the categories
+        {Qt::Key_Right, Qt::NoModifier, 1},      //
+        {Qt::Key_Right, Qt::NoModifier, 2},      //
+        {Qt::Key_Right, Qt::NoModifier, 2},      // nothing right of the files
+        {Qt::Key_Left, Qt::ShiftModifier, 1},    // any modifiers
+        {Qt::Key_Tab, Qt::ShiftModifier, 0},     // Shift-Tab is the left arrow
+        {Qt::Key_Tab, Qt::ControlModifier, 1},   // Tab without Shift the right arrow
+        {Qt::Key_Backtab, Qt::ShiftModifier, 0}, //
+        {Qt::Key_Tab, Qt::AltModifier, 1},       //
     };
     DQMenuTableView *tables[] = {categories(), groups(), files()};
     int focused = 0;
@@ -466,8 +469,8 @@ TEST_F(ResultsViewControllerTest, TheDiagramShowsAtFirstAndItsToggleIsKept)
     EXPECT_EQ(analytics.events[0].value(BRAnalyticsEventLabel).toString(), QStringLiteral("Hide Diagram"));
     // After the slide the button takes clicks again and the categories have the diagram's room.
     ASSERT_TRUE(dqtest::spinUntil([button] { return button->isEnabled(); }));
-    ASSERT_TRUE(dqtest::spinUntil(
-        [&] { return categories()->height() == tableHeight + DQDiagramArea::kDiagramHeight; }));
+    ASSERT_TRUE(
+        dqtest::spinUntil([&] { return categories()->height() == tableHeight + DQDiagramArea::kDiagramHeight; }));
 
     m_controller->toggleDiagramAction();
     EXPECT_FALSE(m_controller->isDiagramCollapsed());
