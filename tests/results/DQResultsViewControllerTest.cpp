@@ -7,6 +7,7 @@
 #include "results/DQFilesModel.h"
 #include "results/DQGroupSort.h"
 #include "results/DQGroupsModel.h"
+#include "results/DQPathControlCell.h"
 #include "results/DQMetaGroupsModel.h"
 #include "results/DQSortButton.h"
 #include "results/DQSplitView.h"
@@ -356,13 +357,64 @@ TEST_F(SortTreeBrowserTest, SeveralGroupsShowGroupingRowsThatCannotBeSelected)
     EXPECT_EQ(selectedRows(files()), QList<int>{1});
 }
 
-TEST_F(SortTreeBrowserTest, AClickOnACheckBoxLeavesTheSelectionAlone)
+TEST_F(SortTreeBrowserTest, TheRowsControlsTakeTheirClicksAndLeaveTheSelectionAlone)
 {
     selectRows(groups(), {rowOfGroup(QStringLiteral("cherry"))});
     ASSERT_EQ(selectedRows(files()), QList<int>{0});
+    auto *delegate = qobject_cast<DQFileRowDelegate *>(files()->itemDelegate());
+    ASSERT_TRUE(delegate);
+    QList<int> checked;
+    QList<int> revealed;
+    QList<int> clickedRows;
+    QObject::connect(delegate, &DQFileRowDelegate::checkBoxClicked, [&](const QModelIndex &index) {
+        checked.append(index.row());
+        clickedRows.append(files()->clickedRow());
+    });
+    QObject::connect(delegate, &DQFileRowDelegate::revealClicked,
+                     [&](const QModelIndex &index) { revealed.append(index.row()); });
+
     const QRect row = files()->visualRect(m_controller->filesModel()->index(2, 0));
     QTest::mouseClick(files()->viewport(), Qt::LeftButton, {}, DQFileRowDelegate::checkBoxRect(row).center().toPoint());
+    EXPECT_EQ(checked, QList<int>{2});
+    EXPECT_EQ(clickedRows, QList<int>{2}); // the marking command finds the row clicked
+    QTest::mouseClick(files()->viewport(), Qt::LeftButton, {}, DQFileRowDelegate::revealRect(row).center().toPoint());
+    EXPECT_EQ(revealed, QList<int>{2});
     EXPECT_EQ(selectedRows(files()), QList<int>{0});
+
+    // A press that ends on another control is no click.
+    QTest::mousePress(files()->viewport(), Qt::LeftButton, {}, DQFileRowDelegate::checkBoxRect(row).center().toPoint());
+    QTest::mouseRelease(files()->viewport(), Qt::LeftButton, {}, DQFileRowDelegate::revealRect(row).center().toPoint());
+    EXPECT_EQ(checked.size(), 1);
+    EXPECT_EQ(revealed.size(), 1);
+}
+
+TEST_F(SortTreeBrowserTest, ADoubleClickOnThePathReportsTheFolderUnderTheMouse)
+{
+    selectRows(groups(), {rowOfGroup(QStringLiteral("apple"))});
+    auto *delegate = qobject_cast<DQFileRowDelegate *>(files()->itemDelegate());
+    ASSERT_TRUE(delegate);
+    QList<DQPathComponent> doubleClicked;
+    QList<DQPathComponent> rightClicked;
+    QObject::connect(delegate, &DQFileRowDelegate::pathComponentDoubleClicked,
+                     [&](const DQPathComponent &component) { doubleClicked.append(component); });
+    QObject::connect(delegate, &DQFileRowDelegate::pathComponentClicked,
+                     [&](const DQPathComponent &component) { rightClicked.append(component); });
+
+    const QRectF row = files()->visualRect(m_controller->filesModel()->index(1, 0));
+    const QRectF path = DQFileRowDelegate::pathRect(row);
+    const DQPathControlCell &cell = delegate->pathCell(m_controller->filesModel()->fileAt(1));
+    const QList<QRectF> components = cell.componentRects(path);
+    ASSERT_GE(components.size(), 2);
+    const QPoint point = components.first().center().toPoint();
+    // The double click's first press and release come as a click.
+    QTest::mouseClick(files()->viewport(), Qt::LeftButton, {}, point);
+    QTest::mouseDClick(files()->viewport(), Qt::LeftButton, {}, point);
+    ASSERT_EQ(doubleClicked.size(), 1);
+    EXPECT_EQ(doubleClicked.first(), cell.pathComponentCells().first().element);
+    QTest::mousePress(files()->viewport(), Qt::RightButton, {}, point);
+    EXPECT_EQ(rightClicked.size(), 1);
+    // The right click selects its row, for the menu.
+    EXPECT_EQ(selectedRows(files()), QList<int>{1});
 }
 
 TEST_F(SortTreeBrowserTest, NoGroupLeavesTheFilesTableEmpty)
