@@ -2,13 +2,16 @@
 
 #include "engine/DQFile.h"
 #include "engine/DQGroup.h"
+#include "results/DQAlertPopoversController.h"
 #include "results/DQFilesModel.h"
 #include "results/DQFilesTableButtonCell.h"
 #include "results/DQRevealButtonCell.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 
 namespace {
 enum Control { NoControl = 0, CheckBox, RevealButton };
@@ -145,6 +148,34 @@ void DQFileRowDelegate::paintContent(QPainter *painter, const QRectF &rect, cons
     reveal.draw(painter, revealFrame, revealState);
 }
 
+void DQFileRowDelegate::checkBoxReleased(const QModelIndex &index, const QRect &frame)
+{
+    const DQFilesModel *files = filesModel(index);
+    const std::shared_ptr<DQFile> file = files ? files->fileAt(index.row()) : nullptr;
+    if (DQFilesTableButtonCell::isCheckBoxEnabled(file.get())) {
+        Q_EMIT checkBoxClicked(index);
+    } else if (file && DQFilesTableButtonCell::needsInfoButton(file.get()) && table()) {
+        // A file that may not be removed explains why; a new popover each time, which deletes itself.
+        auto *popover =
+            new DQAlertPopoversController(DQFilesTableButtonCell::popoverTypeForFile(*file), table()->viewport());
+        popover->showRelativeToRect(frame, table()->viewport());
+    }
+}
+
+bool DQFileRowDelegate::helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                                  const QModelIndex &index)
+{
+    const DQFilesModel *files = filesModel(index);
+    if (event->type() == QEvent::ToolTip && files && !files->isGroupingRow(index.row()) &&
+        checkBoxRect(option.rect).contains(event->pos())) {
+        const std::shared_ptr<DQFile> file = files->fileAt(index.row());
+        QToolTip::showText(event->globalPos(),
+                           DQFilesTableButtonCell::toolTip(DQFilesTableButtonCell::needsInfoButton(file.get())), view);
+        return true;
+    }
+    return QStyledItemDelegate::helpEvent(event, view, option, index);
+}
+
 bool DQFileRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                                     const QModelIndex &index)
 {
@@ -189,7 +220,7 @@ bool DQFileRowDelegate::editorEvent(QEvent *event, QAbstractItemModel *model, co
         m_pressedIndex = QPersistentModelIndex();
         m_pressedControl = NoControl;
         if (same && control == CheckBox)
-            Q_EMIT checkBoxClicked(index);
+            checkBoxReleased(index, checkBoxRect(row).toRect());
         else if (same && control == RevealButton)
             Q_EMIT revealClicked(index);
     }

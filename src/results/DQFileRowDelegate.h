@@ -45,8 +45,13 @@ public:
 
     bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
                      const QModelIndex &index) override;
+    // The check box's tooltip: what a click on it does.
+    bool helpEvent(QHelpEvent *event, QAbstractItemView *view, const QStyleOptionViewItem &option,
+                   const QModelIndex &index) override;
 
 Q_SIGNALS:
+    // A click on the check box of a file that may be removed; one that may not opens its
+    // explanation instead.
     void checkBoxClicked(const QModelIndex &index);
     void revealClicked(const QModelIndex &index);
     void pathComponentClicked(const DQPathComponent &component);
@@ -59,6 +64,7 @@ protected:
 
 private:
     void paintGroupingRow(QPainter *painter, const QRectF &rect, const QModelIndex &index) const;
+    void checkBoxReleased(const QModelIndex &index, const QRect &frame);
 
     DQGroupingRowView m_groupingRowView;
     mutable QCache<const DQFile *, DQPathControlCell> m_pathCells{400};

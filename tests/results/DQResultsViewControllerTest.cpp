@@ -2,13 +2,14 @@
 #include "engine/DQGroup.h"
 #include "engine/DQMetaGroupID.h"
 #include "engine/services/BRAnalyticsParameterKey.h"
+#include "results/DQAlertPopoversController.h"
 #include "results/DQDiagramArea.h"
 #include "results/DQFileRowDelegate.h"
 #include "results/DQFilesModel.h"
 #include "results/DQGroupSort.h"
 #include "results/DQGroupsModel.h"
-#include "results/DQPathControlCell.h"
 #include "results/DQMetaGroupsModel.h"
+#include "results/DQPathControlCell.h"
 #include "results/DQSortButton.h"
 #include "results/DQSplitView.h"
 
@@ -386,6 +387,21 @@ TEST_F(SortTreeBrowserTest, TheRowsControlsTakeTheirClicksAndLeaveTheSelectionAl
     QTest::mouseRelease(files()->viewport(), Qt::LeftButton, {}, DQFileRowDelegate::revealRect(row).center().toPoint());
     EXPECT_EQ(checked.size(), 1);
     EXPECT_EQ(revealed.size(), 1);
+}
+
+TEST_F(SortTreeBrowserTest, TheCheckBoxOfAFileThatMayNotBeRemovedExplainsWhy)
+{
+    selectRows(groups(), {rowOfGroup(QStringLiteral("apple"))});
+    auto *delegate = qobject_cast<DQFileRowDelegate *>(files()->itemDelegate());
+    ASSERT_TRUE(delegate);
+    int checked = 0;
+    QObject::connect(delegate, &DQFileRowDelegate::checkBoxClicked, [&checked] { ++checked; });
+    m_controller->filesModel()->fileAt(1)->setRemoveForbidden(true);
+
+    const QRect row = files()->visualRect(m_controller->filesModel()->index(1, 0));
+    QTest::mouseClick(files()->viewport(), Qt::LeftButton, {}, DQFileRowDelegate::checkBoxRect(row).center().toPoint());
+    EXPECT_EQ(checked, 0);
+    EXPECT_EQ(files()->viewport()->findChildren<DQAlertPopoversController *>().size(), 1);
 }
 
 TEST_F(SortTreeBrowserTest, ADoubleClickOnThePathReportsTheFolderUnderTheMouse)
