@@ -97,7 +97,6 @@ int main(int argc, char **argv)
 
     const auto search = [&](DQMemberFilter::Field field, const char *text) {
         browser->setSearchFilter({field, QString::fromUtf8(text)});
-        browser->applySearchFilter();
     };
     struct Step
     {

@@ -337,13 +337,13 @@ void DQResultsViewController::refreshDuplicatesSortDescriptor(bool force)
 
 void DQResultsViewController::setSearchFilter(const DQMemberFilter &filter)
 {
+    // The search field already waits for typing to pause, so a filter that arrives here applies now.
     m_pendingFilter = filter;
-    m_searchDelay.start();
+    applySearchFilter();
 }
 
 void DQResultsViewController::applySearchFilter()
 {
-    m_searchDelay.stop();
     if (!m_view)
         return;
     const QList<int> rows = selectedRowsOf(metaGroupsTableView());
@@ -619,10 +619,6 @@ void DQResultsViewController::setUpSplitViews()
     m_liveResizeEnd.setSingleShot(true);
     m_liveResizeEnd.setInterval(kLiveResizeSettleMilliseconds);
     connect(&m_liveResizeEnd, &QTimer::timeout, this, &DQResultsViewController::didEndLiveResize);
-
-    m_searchDelay.setSingleShot(true);
-    m_searchDelay.setInterval(kSearchDelayMilliseconds);
-    connect(&m_searchDelay, &QTimer::timeout, this, &DQResultsViewController::applySearchFilter);
 }
 
 void DQResultsViewController::didStartLiveResize()

@@ -49,7 +49,6 @@ class DQResultsViewController : public QObject,
 
 public:
     static const QString showDiagramKey; // "ShowDiagram"
-    static constexpr int kSearchDelayMilliseconds = 250;
     static constexpr int kGroupsPaneMinimum = 200;
     static constexpr int kFilesSideMinimum = 560;
     static constexpr int kFilesSideLiveResizeMinimum = 320;
@@ -92,8 +91,6 @@ public:
     void selectingDidFailedForItem(const std::shared_ptr<DQFile> &item) override;
     void selectingDidSuccessedForItem(const std::shared_ptr<DQFile> &item) override;
 
-    // The pending search, at once.
-    void applySearchFilter();
     // Sorts the groups by the sort button; without force only when the button differs from the
     // sort in use. Keeps the selected group where it was on screen.
     void refreshDuplicatesSortDescriptor(bool force);
@@ -131,6 +128,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void applySearchFilter();
     void buildTables();
     void wireCommands();
     void wireSort();
@@ -171,7 +169,6 @@ private:
     QTimer m_liveResizeEnd;
     bool m_inLiveResize = false;
 
-    QTimer m_searchDelay;
     DQMemberFilter m_pendingFilter;
     std::function<void(const QString &)> m_metaGroupNameChanged;
     QList<DQNotificationCenter::ObserverId> m_observers;

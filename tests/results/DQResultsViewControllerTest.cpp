@@ -46,7 +46,6 @@ protected:
     void search(DQMemberFilter::Field field, const QString &text)
     {
         m_controller->setSearchFilter(DQMemberFilter{field, text});
-        m_controller->applySearchFilter();
     }
     void key(QWidget *widget, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -599,7 +598,6 @@ TEST_F(SortTreeBrowserTest, OutlivesAViewThatItsWindowDestroyed)
     DQNotificationCenter::defaultCenter().post(DQMenuTableView::selectFilesTableNotification);
     m_controller->autoselectAction();
     m_controller->setSearchFilter(DQMemberFilter{DQMemberFilter::Title, QStringLiteral("apple")});
-    m_controller->applySearchFilter();
     m_controller->selectingDidStarted();
     m_controller->selectingDidFinished();
     dqtest::spinFor(30ms);
