@@ -3,27 +3,11 @@
 #include "engine/DQDuplicatesController.h"
 #include "engine/DQFile.h"
 #include "engine/DQGroup.h"
-#include "engine/DQNodeTypeGenerator.h"
 #include "engine/DQSizeText.h"
 
 #include <QSet>
 
 #include <algorithm>
-
-namespace {
-
-// 0 for a member that may not be removed, 1 for one inside a photo or music library, 2 otherwise.
-int placeOf(const DQFile &file)
-{
-    if (file.removeForbidden())
-        return 0;
-    const std::shared_ptr<DQNode> library = file.rootFolder();
-    if (library && DQNodeTypeGenerator::isMediaLibType(library->type()))
-        return 1;
-    return 2;
-}
-
-} // namespace
 
 DQFilesModel::DQFilesModel(const std::shared_ptr<DQDuplicatesController> &store, QObject *parent)
     : DQResultsTableModel(store, QStringLiteral("duplicatesGroups"), parent)
@@ -32,27 +16,7 @@ DQFilesModel::DQFilesModel(const std::shared_ptr<DQDuplicatesController> &store,
 
 std::vector<std::shared_ptr<DQFile>> DQFilesModel::membersInTableOrder(const DQGroup &group)
 {
-    struct Member
-    {
-        int place;
-        QString path;
-        std::shared_ptr<DQFile> file;
-    };
-    std::vector<Member> members;
-    for (const std::shared_ptr<DQFile> &file : group.childrenSnapshot())
-        members.push_back({placeOf(*file), file->path(), file});
-    // Forbidden and library members keep the group's own order among themselves; only the plain
-    // copies, the ones a user picks between, are put in path order.
-    std::stable_sort(members.begin(), members.end(), [](const Member &a, const Member &b) {
-        if (a.place != b.place)
-            return a.place < b.place;
-        return a.place == 2 && a.path.compare(b.path, Qt::CaseInsensitive) < 0;
-    });
-    std::vector<std::shared_ptr<DQFile>> ordered;
-    ordered.reserve(members.size());
-    for (Member &member : members)
-        ordered.push_back(std::move(member.file));
-    return ordered;
+    return *group.membersInTableOrder();
 }
 
 // --- rows ---
@@ -72,12 +36,24 @@ void DQFilesModel::rebuild()
     m_spans.clear();
     m_rowIndex.invalidate();
     const bool groupingRows = showsGroupingRows();
+    // Each group keeps its members in table order (made on the scan's thread), so thousands of
+    // groups cost a copy of their lists rather than a sort of each.
+    std::vector<std::shared_ptr<const DQGroup::Members>> members;
+    members.reserve(size_t(m_groups.size()));
+    size_t rowCount = 0;
     for (const std::shared_ptr<DQGroup> &group : std::as_const(m_groups)) {
+        members.push_back(group->membersInTableOrder());
+        rowCount += members.back()->size() + (groupingRows ? 1 : 0);
+    }
+    m_rows.reserve(rowCount);
+    m_spans.reserve(m_groups.size());
+    for (qsizetype index = 0; index < m_groups.size(); ++index) {
+        const std::shared_ptr<DQGroup> &group = m_groups.at(index);
         Span span{int(m_rows.size()), 0};
         if (groupingRows)
             m_rows.push_back({group, nullptr});
-        for (std::shared_ptr<DQFile> &file : membersInTableOrder(*group))
-            m_rows.push_back({group, std::move(file)});
+        for (const std::shared_ptr<DQFile> &file : *members[size_t(index)])
+            m_rows.push_back({group, file});
         span.count = int(m_rows.size()) - span.first;
         m_spans.insert(group.get(), span);
     }
