@@ -345,6 +345,7 @@ DQDuplicatesController::Groups DQDuplicatesController::duplicatesGroups() const
         revision = m_listsRevision;
     }
     Groups passed;
+    passed.reserve(passing.size());
     for (const auto &group : std::as_const(groups)) {
         if (passing.contains(group.get()))
             passed.append(group);
