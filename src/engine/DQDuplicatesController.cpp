@@ -457,7 +457,8 @@ void DQDuplicatesController::applyFilter(quint64 request, const DQMemberFilter &
         }
         QSet<const DQGroup *> passing = result.passing;
         std::optional<Groups> passed;
-        if (!filter.isEmpty() && sameList && changed.isEmpty()) {
+        const bool asMatched = !filter.isEmpty() && sameList && changed.isEmpty();
+        if (asMatched) {
             passed = result.passed; // the list as matched is the list now
         } else if (!filter.isEmpty()) {
             // The result was made from the list as it was when matching began: groups that left it
@@ -482,7 +483,7 @@ void DQDuplicatesController::applyFilter(quint64 request, const DQMemberFilter &
             m_listed = std::move(passed);
             m_listedRevision = m_listsRevision;
         }
-        recountTotals(announce);
+        recountTotals(announce, asMatched ? &result.totals : nullptr);
         announceDid(announce, {"duplicatesGroups"});
     });
 }
@@ -531,6 +532,9 @@ std::optional<DQDuplicatesController::Matched> DQDuplicatesController::matched(c
             result.passing.insert(group.get());
         }
     }
+    // Sizes and member counts change only as members leave, which the store notes as a change made
+    // while matching; without one these totals are those of the list when the result is applied.
+    result.totals = totalsOf(result.passed);
     return result;
 }
 
@@ -539,18 +543,24 @@ void DQDuplicatesController::recalcMetaGroups()
     changeOnMainThread([&](bool announce) { recountTotals(announce); });
 }
 
-void DQDuplicatesController::recountTotals(bool announce)
+void DQDuplicatesController::recountTotals(bool announce, const MetaGroups *counted)
 {
     announceWill(announce, {"metaGroups"});
-    MetaGroups totals{newAllFilesTotal()};
-    for (const auto &group : duplicatesGroups())
-        addToTotals(figuresOf(*group), totals);
+    const MetaGroups totals = counted ? *counted : totalsOf(duplicatesGroups());
     {
         std::lock_guard lock(m_mutex);
         m_mainMetaGroup = totals.first();
         m_metaGroups = totals;
     }
     announceDid(announce, {"metaGroups"});
+}
+
+DQDuplicatesController::MetaGroups DQDuplicatesController::totalsOf(const Groups &groups)
+{
+    MetaGroups totals{newAllFilesTotal()};
+    for (const auto &group : groups)
+        addToTotals(figuresOf(*group), totals);
+    return totals;
 }
 
 void DQDuplicatesController::collectAllDuplicatesAtPath(const QString &path)

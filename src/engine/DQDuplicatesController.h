@@ -136,12 +136,13 @@ public:
 private:
     struct FilterLink;
     // What matching a filter over the list of one revision found: the groups that pass, in list
-    // order and as a set.
+    // order and as a set, and their category totals.
     struct Matched
     {
         quint64 revision = 0;
         Groups passed;
         QSet<const DQGroup *> passing;
+        MetaGroups totals;
     };
 
     // Whether any member of the group passes the filter.
@@ -183,7 +184,9 @@ private:
     void dropFile(const std::shared_ptr<DQFile> &file, Groups &doomed);
     void removeMembersFromTable(const DQGroup &group);
     void removeGroupsFromList(const Groups &doomed);
-    void recountTotals(bool announce);
+    // Stores new category totals, those of the filtered list unless counted ones are given.
+    void recountTotals(bool announce, const MetaGroups *counted = nullptr);
+    static MetaGroups totalsOf(const Groups &groups);
     struct GroupFigures
     {
         quint64 files = 0;

@@ -8,6 +8,7 @@
 #include <QList>
 
 #include <memory>
+#include <vector>
 
 class DQDuplicatesController;
 class DQGroup;
@@ -83,7 +84,10 @@ private:
     // Takes the store's list anew, in the current category and order.
     void reloadFromStore() override;
     void onMarksPublished(const DQGroup &group);
+    // Sorts the category's groups into the rows.
     void arrange();
+    // Sorts the rows again, answering the new row of each old one.
+    std::vector<int> rearrange();
     void sortAsLayoutChange();
     void storeSortInSettings();
 
@@ -93,6 +97,7 @@ private:
     bool m_ascending = false;
     Groups m_inStoreOrder; // the category's groups, in the store's order: ties keep it
     Groups m_rows;
+    std::vector<int> m_order; // each row's position in m_inStoreOrder
     mutable DQRowIndex m_rowIndex;
     mutable DQGroupObservations m_observations;
 };
