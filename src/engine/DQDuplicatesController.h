@@ -213,6 +213,7 @@ private:
     // when its result comes in.
     QSet<const DQGroup *> m_changedWhileMatching;
     FileTable m_allFilesHashTable;
-    // Shared with the matching tasks, which outlive neither their result nor the store's death.
+    // Shared with the matching tasks and the results they send to the main thread: tells them
+    // whether the store is still there and which filter is the newest.
     std::shared_ptr<FilterLink> m_filterLink;
 };

@@ -55,10 +55,14 @@ public:
         UErrorCode status = U_ZERO_ERROR;
         m_collator =
             ucol_open(locale.bcp47Name().replace(QLatin1Char('-'), QLatin1Char('_')).toLatin1().constData(), &status);
-        if (U_FAILURE(status) || !m_collator) {
+        if (U_FAILURE(status)) {
+            if (m_collator)
+                ucol_close(m_collator);
             m_collator = nullptr;
             return;
         }
+        if (!m_collator)
+            return;
         ucol_setAttribute(m_collator, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
         ucol_setAttribute(m_collator, UCOL_STRENGTH, UCOL_SECONDARY, &status);
         ucol_setAttribute(m_collator, UCOL_NUMERIC_COLLATION, UCOL_OFF, &status);

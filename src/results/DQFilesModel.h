@@ -84,7 +84,8 @@ private:
     const std::shared_ptr<DQFile> *fileOf(const Row &row) const;
 
     Groups m_groups;
-    std::vector<std::shared_ptr<const std::vector<std::shared_ptr<DQFile>>>> m_members; // each group's, in table order
+    // Each shown group's members in table order, as the group keeps them.
+    std::vector<std::shared_ptr<const std::vector<std::shared_ptr<DQFile>>>> m_members;
     std::vector<Row> m_rows;
     std::vector<int> m_firstRows;               // each group's first row, then the row count
     QHash<const DQGroup *, int> m_groupIndexes; // made when first needed

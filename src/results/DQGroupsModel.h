@@ -51,7 +51,9 @@ public:
     void setCategory(int groupID);
 
     // The search is the store's: it lists the groups with a member that passes, and rebuilds its
-    // category totals. The text is matched as plain characters, never parsed.
+    // category totals. The text is matched as plain characters, never parsed. searchFilter is the
+    // filter set last; the rows follow in a reset when the store applies it, at once for a small
+    // store, once its matching off the main thread is done for a large one.
     DQMemberFilter searchFilter() const;
     void setSearchFilter(const DQMemberFilter &filter);
 
