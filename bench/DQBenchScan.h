@@ -1,7 +1,9 @@
 #pragma once
 
+#include "engine/DQDuplicatesController.h"
 #include "engine/DQDuplicatesLocator.h"
 #include "engine/DQFilesHierarchy.h"
+#include "engine/DQGroup.h"
 #include "platform/DQMainThread.h"
 #include "platform/DQNotificationCenter.h"
 #include "platform/DQPath.h"
@@ -53,6 +55,25 @@ inline void whenScanEnds(const std::shared_ptr<DQDuplicatesLocator> &locator, QC
             });
         });
     }
+}
+
+// The store of a scan that ended well, with the scan's line printed ("scan 1.234 s: N groups, M
+// members"); none when the scan left no store, after setting status to 1 and quitting.
+inline std::shared_ptr<DQDuplicatesController> finishedStore(const std::shared_ptr<DQDuplicatesLocator> &locator,
+                                                             double seconds, QCoreApplication &application, int &status)
+{
+    std::shared_ptr<DQDuplicatesController> store = locator->duplicatesController();
+    if (!store) {
+        status = 1;
+        DQMainThread::runAsync([&application] { application.quit(); });
+        return nullptr;
+    }
+    quint64 members = 0;
+    for (const std::shared_ptr<DQGroup> &group : store->allDuplicatesGroups())
+        members += group->childrenCount();
+    std::printf("scan %.3f s: %lld groups, %llu members\n", seconds,
+                static_cast<long long>(store->allDuplicatesGroups().size()), static_cast<unsigned long long>(members));
+    return store;
 }
 
 } // namespace dqbench

@@ -16,13 +16,12 @@ constexpr qint64 kMaxDesktopEntrySize = 64 * 1024;
 // Information files of real applications are a few kilobytes as well.
 constexpr qint64 kMaxInfoFileSize = 4 * 1024 * 1024;
 
-// The folders that hold desktop entries, most important first, as the XDG base directory rules
-// name them (relative entries are ignored, as the rules ask).
-QStringList applicationFolders()
+// The XDG data folders, most important first (relative entries are ignored, as the rules ask).
+QStringList dataFolders()
 {
-    QStringList dataFolders;
+    QStringList folders;
     const QString dataHome = qEnvironmentVariable("XDG_DATA_HOME");
-    dataFolders << (QDir::isAbsolutePath(dataHome) ? dataHome : QDir::homePath() + QStringLiteral("/.local/share"));
+    folders << (QDir::isAbsolutePath(dataHome) ? dataHome : QDir::homePath() + QStringLiteral("/.local/share"));
     QStringList dataDirs;
     for (const QString &folder : qEnvironmentVariable("XDG_DATA_DIRS").split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
         if (QDir::isAbsolutePath(folder))
@@ -30,11 +29,7 @@ QStringList applicationFolders()
     }
     if (dataDirs.isEmpty())
         dataDirs << QStringLiteral("/usr/local/share") << QStringLiteral("/usr/share");
-    dataFolders << dataDirs;
-
-    QStringList folders;
-    for (const QString &folder : std::as_const(dataFolders))
-        folders << DQPath::appendingPathComponent(folder, QStringLiteral("applications"));
+    folders << dataDirs;
     return folders;
 }
 
@@ -62,6 +57,14 @@ bool isVisibleApplicationEntry(const QString &path)
 }
 
 } // namespace
+
+QStringList DQApplications::applicationFolders()
+{
+    QStringList folders;
+    for (const QString &folder : dataFolders())
+        folders << DQPath::appendingPathComponent(folder, QStringLiteral("applications"));
+    return folders;
+}
 
 QString DQApplications::pathForApplicationWithIdentifier(const QString &bundleId)
 {

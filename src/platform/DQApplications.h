@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 // Finding applications the way launch services would, on a desktop where applications are known
 // by their XDG desktop entries.
@@ -14,6 +15,10 @@
 class DQApplications
 {
 public:
+    // The folders that hold desktop entries, most important first: $XDG_DATA_HOME/applications,
+    // then each of $XDG_DATA_DIRS/applications.
+    static QStringList applicationFolders();
+
     // The desktop entry's path, or empty when no such application is installed.
     static QString pathForApplicationWithIdentifier(const QString &bundleId);
 

@@ -78,11 +78,32 @@ bool DQMenuTableView::keyDown(const QKeyEvent *event)
     return selectRowFromDigit(event);
 }
 
+void DQMenuTableView::setRowHeights(int height, const QList<int> &otherRows, int otherHeight)
+{
+    QHeaderView *header = verticalHeader();
+    header->setMinimumSectionSize(1);
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    // With its updates off, the header sizes a section without working out where it lies on
+    // screen, which would cost a pass over every row for each row sized.
+    const bool blocked = header->blockSignals(true);
+    const bool updates = header->updatesEnabled();
+    header->setUpdatesEnabled(false);
+    header->setDefaultSectionSize(height);
+    for (const int row : otherRows)
+        header->resizeSection(row, otherHeight);
+    header->setUpdatesEnabled(updates);
+    header->blockSignals(blocked);
+    updateGeometries();
+    viewport()->update();
+}
+
 bool DQMenuTableView::selectRowFromDigit(const QKeyEvent *event)
 {
-    bool isNumber = false;
-    const int n = event->text().toInt(&isNumber);
-    if (!isNumber || n < 1 || n > 9 || !model() || model()->rowCount() < n)
+    // By the key, not its text: with Ctrl held the text of a digit key is a control character on
+    // some keyboards, or empty.
+    const int key = event->key();
+    const int n = key >= Qt::Key_0 && key <= Qt::Key_9 ? key - Qt::Key_0 : 0;
+    if (n < 1 || !model() || model()->rowCount() < n)
         return false;
     if (m_delegate && m_delegate->areMultipleGroupsSelectedInTableView())
         return false;
@@ -169,6 +190,31 @@ void DQMenuTableView::contextMenuEvent(QContextMenuEvent *event)
         Qt::SingleShotConnection);
     menu->popup(event->globalPos());
     event->accept();
+}
+
+void DQMenuTableView::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    viewport()->update();
+}
+
+void DQMenuTableView::focusOutEvent(QFocusEvent *event)
+{
+    QTableView::focusOutEvent(event);
+    viewport()->update();
+}
+
+void DQMenuTableView::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        viewport()->update();
+}
+
+void DQMenuTableView::initViewItemOption(QStyleOptionViewItem *option) const
+{
+    QTableView::initViewItemOption(option);
+    option->showDecorationSelected = false;
 }
 
 void DQMenuTableView::forgetClickedRowLater()

@@ -56,6 +56,10 @@ public:
 
     int clickedRow() const { return m_clickedRow; }
 
+    // Every row `height` high but `otherRows`, which are `otherHeight` high. Rows are sized all at
+    // once: a table of tens of thousands of rows is laid out again once, not once per row.
+    void setRowHeights(int height, const QList<int> &otherRows = {}, int otherHeight = 0);
+
     // The menu a right click on that row shows (asks the delegate); none when the table has none.
     QMenu *menuForRow(int row);
     // Handles one key as the table's keyboard map says; false for a key left to the usual handling.
@@ -72,6 +76,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    // A selected row looks different in the focused table of the active window: every row shown
+    // is drawn again when that changes, not only the current one.
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    // The rows' delegates draw the selection themselves; the style must not fill it in beforehand.
+    void initViewItemOption(QStyleOptionViewItem *option) const override;
 
 private:
     void postSelectTable(const QString &notification) const;

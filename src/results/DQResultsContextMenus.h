@@ -4,8 +4,12 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
+class DQFileManagerReveal;
+class DQGroup;
+class DQIgnoreList;
 class DQMarkingActions;
 class DQPathControl;
 class DQResultsTargets;
@@ -18,12 +22,43 @@ class QWidget;
 // menu), validated by tag each time one opens, and the commands they carry that are not marking:
 // Open With, opening, revealing in the file manager (or the photo library), adding an item to the
 // exclusion rules and taking groups out of the results. The marking items call DQMarkingActions.
-// Main thread only.
+//
+// Taking groups or files out of the results goes through the selecting controller's marking queue,
+// behind the unmarking of their files, so the marked totals never keep a file the results no longer
+// hold and no marking run reads a group while it goes. Main thread only.
 class DQResultsContextMenus : public QObject
 {
     Q_OBJECT
 
 public:
+    // Item tags. The category, group and plain file commands share one enabling rule per set.
+    enum Tag {
+        TagAutoselectCategory = 101,
+        TagDeselectCategory = 102,
+        TagKeepOldestCategory = 1011,
+        TagKeepMostRecentCategory = 1012,
+        TagAutoselectGroup = 111,
+        TagDeselectGroup = 112,
+        TagRemoveGroup = 113,
+        TagKeepOldestGroup = 1111,
+        TagKeepMostRecentGroup = 1112,
+        TagSelectAllButFile = 121,
+        TagMarkFile = 122,
+        TagUnmarkFile = 123,
+        TagOpen = 124,
+        TagOpenWith = 125,
+        TagRevealInFileManager = 126,
+        TagSelectAllCopiesInside = 127,
+        TagKeepAllCopiesInside = 128,
+        TagAddToIgnoreList = 129,
+        TagOpenWithApplication = 1210,
+        TagRevealInPhotoLibrary = 1211,
+        TagOpenWithOther = 1212,
+    };
+
+    // Posted (no object) once an item joined the exclusion rules.
+    static const QString itemsAddedToIgnoreListNotification; // "com.orvane.Dupliqa.itemsAddedToIgnoreList"
+
     DQResultsContextMenus(DQResultsTargets &targets, DQMarkingActions &marking,
                           std::shared_ptr<DQSelectingController> selecting, QWidget *parent);
     ~DQResultsContextMenus() override;
@@ -33,11 +68,14 @@ public:
     QMenu *filesMenu() const { return m_filesMenu; }
     QMenu *groupingRowMenu() const { return m_groupingRowMenu; }
 
+    // Gives the targets' three tables their menus and validates each menu as it opens.
+    void installMenus();
+
     // Enables, hides and titles every item of the menu by its tag (the action's data), for the
     // targets as they are now. Call before the menu shows.
     void validateMenu(QMenu *menu);
     bool validateMenuItem(QAction *item);
-    // The Open With submenu for a file path.
+    // The Open With submenu for a file path (owned by the files menu).
     QMenu *openWithMenuItemForFile(const QString &path);
 
     // Commands.
@@ -49,8 +87,26 @@ public:
     void revealInFinder(const QString &path);
     void revealIniPhotoFromMenuAction();
     void openMenuAction();
+    // An application item of the Open With submenu, and its "Other…" item (a dialog on the window).
+    void openWithApplicationSelected(QAction *item);
+    void openWithApplicationOtherSelected(QAction *item);
+
+    // The script that shows the file in the photo library application.
+    static QString revealInPhotoLibraryScript(const QString &path);
+
+    // Where the commands reach the desktop; tests put their own in. None: the shared ones.
+    void setIgnoreList(DQIgnoreList *ignoreList) { m_ignoreList = ignoreList; }
+    void setFileManagerReveal(DQFileManagerReveal *reveal) { m_reveal = reveal; }
+    // Starts an application by identifier (in the foreground unless asked); called off the main thread.
+    using ApplicationLauncher = std::function<bool(const QString &bundleIdentifier, bool inBackground)>;
+    void setApplicationLauncher(ApplicationLauncher launcher) { m_applicationLauncher = std::move(launcher); }
 
 private:
+    QAction *addItem(QMenu *menu, int tag, const QString &titleKey, std::function<void()> command);
+    void buildMenus();
+    void addGroupItems(QMenu *menu);
+    void removeGroupsFromResults(const QList<std::shared_ptr<DQGroup>> &groups);
+
     DQResultsTargets &m_targets;
     DQMarkingActions &m_marking;
     std::shared_ptr<DQSelectingController> m_selecting;
@@ -59,4 +115,8 @@ private:
     QMenu *m_groupsMenu = nullptr;
     QMenu *m_filesMenu = nullptr;
     QMenu *m_groupingRowMenu = nullptr;
+    QPointer<QMenu> m_openWithMenu;
+    DQIgnoreList *m_ignoreList = nullptr;
+    DQFileManagerReveal *m_reveal = nullptr;
+    ApplicationLauncher m_applicationLauncher;
 };

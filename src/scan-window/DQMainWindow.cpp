@@ -208,7 +208,7 @@ void DQMainWindow::miniaturize()
     showMinimized();
 }
 
-void DQMainWindow::setFrame(const QRect &frame, bool display, bool animate)
+void DQMainWindow::setFrame(const QRect &frame, bool display, bool animate, std::function<void()> reached)
 {
     Q_UNUSED(display);
     if (m_sharingIsActive)
@@ -218,12 +218,16 @@ void DQMainWindow::setFrame(const QRect &frame, bool display, bool animate)
         m_frameAnimation->stop();
     if (!animate || !isVisible()) {
         setGeometry(frame);
+        if (reached)
+            reached();
         return;
     }
     auto *animation = new QPropertyAnimation(this, "geometry", this);
     animation->setEndValue(frame);
     animation->setDuration(kFrameAnimationMs);
     animation->setEasingCurve(DQDrawing::timingCurve(DQDrawing::Timing::EaseInEaseOut));
+    if (reached)
+        connect(animation, &QAbstractAnimation::finished, this, std::move(reached));
     m_frameAnimation = animation;
     animation->start(QAbstractAnimation::DeleteWhenStopped);
 }

@@ -127,7 +127,9 @@ public:
     // Lets the controller close the collector, then minimises.
     void miniaturize();
     // Moves and sizes the window (animated when asked), unless sharingIsActive() holds YES.
-    void setFrame(const QRect &frame, bool display, bool animate = false);
+    // `reached` runs once the window stands at the frame (at once when not animated); not when
+    // another frame is set first, or when the frame is not set at all.
+    void setFrame(const QRect &frame, bool display, bool animate = false, std::function<void()> reached = {});
 
     // The view the controller gave as the window's content.
     virtual QWidget *contentView() const = 0;

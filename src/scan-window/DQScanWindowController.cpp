@@ -7,10 +7,12 @@
 #include "platform/DQLocalizedStrings.h"
 #include "platform/DQLog.h"
 #include "platform/DQMainThread.h"
+#include "scan-window/DQCollectorControl.h"
 #include "scan-window/DQDropView.h"
 #include "scan-window/DQFolderSheet.h"
 #include "scan-window/DQMainWindow.h"
-#include "scan-window/DQResultsStandIn.h"
+#include "scan-window/DQResultsHandOver.h"
+#include "scan-window/DQResultsSet.h"
 #include "scan-window/DQScanPhrases.h"
 #include "scan-window/DQScanTracker.h"
 #include "scan-window/DQScanView.h"
@@ -65,7 +67,6 @@ DQScanWindowController::DQScanWindowController(QObject *parent)
     : QObject(parent)
     , m_state(new DQWindowStateMachine(this))
     , m_analytics(std::make_unique<DQScanWindowAnalytics>(m_services))
-    , m_results(std::make_unique<DQResultsStandIn>([this] { restoreWindowIfMiniaturized(); }))
 {
     m_minResultsWindowSize = kDefaultMinResultsWindowSize;
     connect(m_state, &DQWindowStateMachine::stateChanged, this, &DQScanWindowController::windowStateDidChange);
@@ -74,6 +75,9 @@ DQScanWindowController::DQScanWindowController(QObject *parent)
 
 DQScanWindowController::~DQScanWindowController()
 {
+    // The browser goes before the window that shows it, and no mark is reported from here on.
+    delete m_handOver;
+    m_handOver = nullptr;
     // No report reaches us from here on; a running worker keeps its locator and winds down alone.
     m_tracker.reset();
     if (m_scan)
@@ -106,6 +110,20 @@ void DQScanWindowController::loadMyNibFile()
     m_window->setTitle(QStringLiteral("Dupliqa"));
     m_view = std::make_unique<DQScanView>(m_window, this);
     m_phrases = new DQScanPhrases(m_view->statusView(), this);
+    m_handOver = new DQResultsHandOver(m_window, m_view.get(), this);
+    connect(m_handOver, &DQResultsHandOver::slideFinished, this, [this](bool toResults) {
+        // A new scan or rescan from the results drops them once they are out of sight.
+        if (!toResults && m_needToRemoveResultsView) {
+            dropResults();
+            m_needToRemoveResultsView = false;
+        }
+    });
+    connect(m_handOver, &DQResultsHandOver::collectorNotEmptyChanged, this,
+            [this](bool notEmpty) { m_collectorNotEmpty = notEmpty; });
+    connect(m_handOver, &DQResultsHandOver::deselectClicked, this,
+            [this] { putAllFilesBack(m_handOver->collectorButton()); });
+    connect(m_handOver, &DQResultsHandOver::searchApplied, this,
+            [] { trackEvent(QStringLiteral("Scan Results"), QStringLiteral("Search for Results"), QString()); });
     connectScanView();
     m_window->installEventFilter(this);
     awakeFromNib();
@@ -156,7 +174,7 @@ void DQScanWindowController::awakeFromNib()
 
     const QString minimum =
         DQLocalizedStrings::localizedString(QStringLiteral("MinResultsWindowSize"), QStringLiteral("LocalizedPrefs"));
-    m_minResultsWindowSize = parsedSize(minimum).value_or(kDefaultMinResultsWindowSize);
+    setMinResultsWindowSize(parsedSize(minimum).value_or(kDefaultMinResultsWindowSize));
     m_halloweenPeriod = isHalloweenPeriodNow();
     m_window->setShouldShowHalloweenImages(m_halloweenPeriod);
 
@@ -268,6 +286,8 @@ void DQScanWindowController::startScanNow()
 {
     m_scanStartDate = QDateTime::currentDateTime();
     m_scanResultType = DQScanResultTypeCompleted;
+    // The last result set goes before the new scan starts.
+    dropResults();
     m_needToRemoveResultsView = false;
 
     if (m_services.addScanWithFoldersCount)
@@ -439,6 +459,10 @@ void DQScanWindowController::stopScan(QObject *sender)
     DQLog::write(QStringLiteral("Scan stopped"));
     if (m_scan)
         m_scan->stopScan();
+    // A hand-over still waiting for the worker builds nothing now.
+    m_resultsAwaitWorker = false;
+    if (!m_needToRemoveResultsView)
+        dropResults();
     refreshDrop(sender);
     m_view->dropView()->enableDrop(true);
     m_view->pushPlusButtonAway(false);
@@ -497,15 +521,28 @@ void DQScanWindowController::newScan(QObject *sender)
         DQMainThread::runAfter(this, kNewScanFromCleanupDelayMs, [this] { forceNewScan(this); });
         return;
     }
-    if (m_state->beforeResults()) {
-        m_needToRemoveResultsView = true;
-        restoreWindowIfMiniaturized();
-    } else {
-        if (!DQScanWindowTexts::confirmNewScan(m_window))
-            return;
-        backToScan(this);
-        m_needToRemoveResultsView = true;
+    if (!m_state->beforeResults()) {
+        // Leaving the results asks first; the answer comes back from the sheet.
+        QPointer<DQScanWindowController> self(this);
+        DQScanWindowTexts::beginConfirmNewScan(m_window, [self](bool confirmed) {
+            if (self && confirmed)
+                self->newScanFromResults();
+        });
+        return;
     }
+    m_needToRemoveResultsView = true;
+    restoreWindowIfMiniaturized();
+    trackEvent(QStringLiteral("Scan"), QStringLiteral("New Scan"), QString());
+    stopScan(this);
+}
+
+void DQScanWindowController::newScanFromResults()
+{
+    // The window may have moved on while the question was up.
+    if (m_state->beforeResults() || windowState() == DQWindowStateRemoving)
+        return;
+    backToScan(this);
+    m_needToRemoveResultsView = true;
     trackEvent(QStringLiteral("Scan"), QStringLiteral("New Scan"), QString());
     stopScan(this);
 }
@@ -547,13 +584,67 @@ bool DQScanWindowController::stopScanToQuit()
 void DQScanWindowController::workerEnded(const Session &session)
 {
     session->workerEnded();
-    if (session == m_scan)
-        Q_EMIT scanWorkerEnded();
+    if (session != m_scan)
+        return;
+    if (m_resultsAwaitWorker && windowState() == DQWindowStateDuplicatesFound)
+        continueShowingResults();
+    Q_EMIT scanWorkerEnded();
 }
 
-// --- results hand-over and the results' commands -----------------------------------------------------
-// The results browser and the collector come later; until then showing the results and coming back
-// do their scan side here, and the results' own commands go to the stand-in.
+// --- results hand-over -------------------------------------------------------------------------------
+
+DQResultsSet *DQScanWindowController::resultsSet() const
+{
+    return m_handOver ? m_handOver->resultsSet() : nullptr;
+}
+
+std::shared_ptr<DQSelectingController> DQScanWindowController::selectingController() const
+{
+    return m_handOver ? m_handOver->selectingController() : nullptr;
+}
+
+DQSelectingControllerDisplay *DQScanWindowController::selectingDisplay() const
+{
+    return m_handOver ? m_handOver->selectingDisplay() : nullptr;
+}
+
+DQCollectorTotals *DQScanWindowController::collectorTotals() const
+{
+    return m_handOver ? m_handOver->totals() : nullptr;
+}
+
+DQCollectorControl *DQScanWindowController::collectorButton() const
+{
+    return m_handOver ? m_handOver->collectorButton() : nullptr;
+}
+
+QString DQScanWindowController::selectedMetaGroupName() const
+{
+    return m_handOver ? m_handOver->selectedMetaGroupName() : QString();
+}
+
+QSize DQScanWindowController::lastScanWindowSize() const
+{
+    return m_handOver ? m_handOver->lastScanWindowSize() : QSize();
+}
+
+bool DQScanWindowController::resultsMovedIn() const
+{
+    return m_handOver && m_handOver->resultsMovedIn();
+}
+
+void DQScanWindowController::setMinResultsWindowSize(const QSizeF &size)
+{
+    m_minResultsWindowSize = size;
+    if (m_handOver)
+        m_handOver->setMinResultsWindowSize(size);
+}
+
+void DQScanWindowController::setWindowSizable(bool sizable)
+{
+    if (m_handOver)
+        m_handOver->setWindowSizable(sizable);
+}
 
 void DQScanWindowController::showResults(QObject *sender)
 {
@@ -563,6 +654,10 @@ void DQScanWindowController::showResults(QObject *sender)
     if (stateBefore != DQWindowStateScanningWithFound && stateBefore != DQWindowStateDuplicatesFound)
         return;
     restoreWindowIfMiniaturized();
+    const bool browserAvailable = m_services.makeResults && m_handOver;
+    auto *button = qobject_cast<QAbstractButton *>(sender);
+    if (button && browserAvailable)
+        button->setEnabled(false);
     if (stateBefore == DQWindowStateScanningWithFound) {
         DQLog::write(QStringLiteral("Stop scanning and show results"));
         m_scanResultType = DQScanResultTypeStoppedAndShown;
@@ -583,8 +678,42 @@ void DQScanWindowController::showResults(QObject *sender)
         m_needToHideResultsButton = true;
         m_view->setStopButtonCancels(false);
     }
-    Q_UNUSED(sender);
-    DQLog::write(QStringLiteral("The results browser is not available yet"));
+    if (!browserAvailable) {
+        DQLog::write(QStringLiteral("The results browser is not available"));
+        return;
+    }
+    if (m_needToRemoveResultsView) {
+        dropResults();
+        m_needToRemoveResultsView = false;
+    }
+    // The worker may still be adding groups until it stops at its next check; the browser reads
+    // the store only once the worker has let go (workerEnded()).
+    if (!m_handOver->resultsSet() && scanWorkerRunning()) {
+        m_resultsAwaitWorker = true;
+        return;
+    }
+    continueShowingResults();
+}
+
+void DQScanWindowController::continueShowingResults()
+{
+    m_resultsAwaitWorker = false;
+    int slideDelay = 0;
+    if (!m_handOver->resultsSet()) {
+        if (!m_handOver->build(m_services.makeResults, duplicatesController(), m_chartFolderNames)) {
+            m_view->showResultsButton()->setEnabled(isButtonIn(m_view->showResultsButton()));
+            return;
+        }
+        slideDelay = DQResultsHandOver::kSlideDelayAfterBuildingMs;
+    }
+    m_handOver->showResults(slideDelay, [this] { setWindowState(DQWindowStateResultsShown); });
+}
+
+void DQScanWindowController::dropResults()
+{
+    m_resultsAwaitWorker = false;
+    if (m_handOver)
+        m_handOver->drop();
 }
 
 void DQScanWindowController::backToScan(QObject *sender)
@@ -605,6 +734,8 @@ void DQScanWindowController::backToScan(QObject *sender)
 void DQScanWindowController::moveViewsBackToScan()
 {
     setWindowState(DQWindowStateDuplicatesFound);
+    if (m_handOver)
+        m_handOver->moveBack();
     m_view->showResultsButton()->setEnabled(isButtonIn(m_view->showResultsButton()));
     if (m_needsRescan)
         stopScan(this);
@@ -613,6 +744,64 @@ void DQScanWindowController::moveViewsBackToScan()
 void DQScanWindowController::prepareWindowForMiniaturize()
 {
     // The collector closes first once it exists (from the collector state on).
+}
+
+// --- the results' commands -----------------------------------------------------------------------------
+
+void DQScanWindowController::showCollector(QObject *sender)
+{
+    Q_UNUSED(sender);
+    trackEvent(QStringLiteral("Scan Results"), QStringLiteral("Remove Selected"), QString());
+    restoreWindowIfMiniaturized();
+    DQLog::write(QStringLiteral("The collector is not available yet"));
+}
+
+void DQScanWindowController::autoCollect(QObject *sender)
+{
+    Q_UNUSED(sender);
+    restoreWindowIfMiniaturized();
+    if (DQResultsSet *set = resultsSet())
+        set->autoselectAction();
+}
+
+void DQScanWindowController::autoSelectAll(QObject *sender)
+{
+    Q_UNUSED(sender);
+    restoreWindowIfMiniaturized();
+    if (DQResultsSet *set = resultsSet())
+        set->autoselectAllAction();
+}
+
+void DQScanWindowController::autoDecollect(QObject *sender)
+{
+    Q_UNUSED(sender);
+    restoreWindowIfMiniaturized();
+    if (DQResultsSet *set = resultsSet())
+        set->deselectFromMenuAction();
+}
+
+void DQScanWindowController::putAllFilesBack(QObject *sender)
+{
+    Q_UNUSED(sender);
+    trackEvent(QStringLiteral("Scan Results"), QStringLiteral("Remove Selection"), QStringLiteral("All"));
+    restoreWindowIfMiniaturized();
+    if (DQResultsSet *set = resultsSet())
+        set->deselectAllAction();
+}
+
+void DQScanWindowController::putAllFilesBackFromList(QObject *sender)
+{
+    Q_UNUSED(sender);
+    restoreWindowIfMiniaturized();
+    DQLog::write(QStringLiteral("The collector is not available yet"));
+}
+
+void DQScanWindowController::filterChanged(QObject *sender)
+{
+    Q_UNUSED(sender);
+    const DQSearchField *field = m_view->searchField();
+    if (m_handOver)
+        m_handOver->filterChanged(field->stringValue(), field->searchType());
 }
 
 std::shared_ptr<DQDuplicatesController> DQScanWindowController::duplicatesController() const

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "scan-window/DQMainWindowOwner.h"
-#include "scan-window/DQResultsStandIn.h"
 #include "scan-window/DQScanResultType.h"
 #include "scan-window/DQScanSession.h"
 #include "scan-window/DQScanView.h"
@@ -13,23 +12,28 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPoint>
+#include <QSize>
 #include <QSizeF>
 #include <QStringList>
 
 #include <memory>
 
+class DQCollectorControl;
+class DQCollectorTotals;
 class DQCollectorViewController;
 class DQDropView;
 class DQDuplicatesController;
 class DQDuplicatesLocator;
 class DQMainWindow;
 class DQNotificationPoster;
-class DQResultsViewController;
+class DQResultsHandOver;
+class DQResultsSet;
 class DQScanPhrases;
 class DQScanTracker;
 class DQScanWindowAnalytics;
 class DQScanWindowButtonCell;
 class DQSearchField;
+class DQSelectingController;
 class DQSelectingControllerDisplay;
 class DQStatusTextView;
 class QAbstractButton;
@@ -42,6 +46,12 @@ class SWScanItemControl;
 // application's menus and quit handling, the main window and the collector read or set; the
 // phrases (DQScanPhrases), the texts (DQScanWindowTexts) and the analytics (DQScanWindowAnalytics)
 // follow from the steps taken here.
+//
+// It hands each scan's results over to the results browser (a DQResultsSet built through
+// services().makeResults, with a selecting controller of its own) and slides it in while the window
+// grows to the results' size (DQResultsSlide, DQResultsWindowFrame); the marks the selecting
+// controller reports go into the title bar's totals and collector bar (DQSelectionDisplay,
+// DQCollectorTotals, DQCollectorControl), and the search field filters the results (DQResultsSearch).
 //
 // The application makes exactly one and keeps it for the process; making it builds the window.
 //
@@ -77,14 +87,21 @@ public:
     bool openPanelIsShown() const { return m_openPanelIsShown; }
     // Folders dropped on the application's icon are taken except while a scan runs.
     bool acceptIconDrop() const { return m_state->acceptsIconDrop(); }
-    // Whether any file is marked for removal (follows the collector's count).
+    // Whether any file is marked for removal (follows the marked count).
     bool collectorNotEmpty() const override { return m_collectorNotEmpty; }
     bool collectorExpanded() const { return m_collectorExpanded; }
-    // The results browser of the shown result set; none yet in this program.
-    DQResultsViewController *resultsViewController() const { return nullptr; }
+    // The browser of the shown (or last shown) result set; none before the first hand-over of a scan.
+    DQResultsSet *resultsSet() const;
+    // The collector is not part of the program yet.
     DQCollectorViewController *collectorViewController() const { return nullptr; }
-    // Where the selecting controller reports marked sizes and warnings.
-    DQSelectingControllerDisplay *selectingDisplay() const { return m_results.get(); }
+    // The result set's selecting controller, and where it reports marked sizes and warnings.
+    std::shared_ptr<DQSelectingController> selectingController() const;
+    DQSelectingControllerDisplay *selectingDisplay() const;
+    // The marked files' count and size, and the title bar's bar that shows them.
+    DQCollectorTotals *collectorTotals() const;
+    DQCollectorControl *collectorButton() const;
+    // The name of the category selected in the results ("" for none).
+    QString selectedMetaGroupName() const;
     // The round drop and progress control (add folders with addFoldersForScan()).
     SWScanItemControl *scanControl() const;
     // A minimised main window is brought back, made key and raised.
@@ -95,26 +112,29 @@ public:
     // Commands (sender: the menu item, the button or this controller).
     // Opens the folder sheet; the chosen folders join the drop zone.
     void addScanPath(QObject *sender);
-    // Stops the scan and empties the drop zone. From the results it asks first; refused while
-    // files are being removed.
+    // Stops the scan and empties the drop zone. From the results it asks first, in a sheet, and goes
+    // on once answered OK; refused while files are being removed.
     void newScan(QObject *sender);
     // The collector's New Scan after a clean-up: no question, no event.
     void forceNewScan(QObject *sender);
     // Scans the folders of the last scan again; refused while files are being removed.
     void rescan(QObject *sender);
-    // Stops a running scan that found duplicates and shows them (only while scanning with
-    // duplicates found, or after a scan that found some). Until the results browser and the
-    // collector exist, this and the results' commands below do their scan side (stop, texts, state,
-    // events, bringing the window back) and log the rest.
+    // Shows the results of the scan (only while scanning with duplicates found, or after a scan that
+    // found some): a running scan is stopped first and its found texts shown at once; the browser is
+    // built over the store once the scan's worker has let go of it (never while groups may still be
+    // added), then slides in. Without services().makeResults only the scan side happens.
     void showResults(QObject *sender);
     // Back from the results to the scan view.
     void backToScan(QObject *sender);
-    void showCollector(QObject *) { m_results->showCollector(); }
-    void autoCollect(QObject *) { m_results->autoCollect(); }
-    void autoSelectAll(QObject *) { m_results->autoSelectAll(); }
-    void autoDecollect(QObject *) { m_results->autoDecollect(); }
-    void putAllFilesBack(QObject *) { m_results->putAllFilesBack(); }
-    void putAllFilesBackFromList(QObject *) { m_results->putAllFilesBackFromList(); }
+    // The results' commands of the application menu; each brings a minimised window back first.
+    // The marking ones go to the browser; the collector's own (showCollector, putAllFilesBackFromList)
+    // only log until the collector is part of the program.
+    void showCollector(QObject *sender);
+    void autoCollect(QObject *sender);
+    void autoSelectAll(QObject *sender);
+    void autoDecollect(QObject *sender);
+    void putAllFilesBack(QObject *sender);
+    void putAllFilesBackFromList(QObject *sender);
     // Menu validation.
     bool validateAutoCollectItem() const { return m_state->validateAutoCollectItem(); }
     bool validateShowCollectorItem() const { return m_state->validateShowCollectorItem(m_collectorNotEmpty); }
@@ -184,7 +204,14 @@ public:
     void prepareWindowForMiniaturize() override;
     void closePreviewPanel() {}
     // The search field's action.
-    void filterChanged(QObject *) { m_results->filterChanged(); }
+    void filterChanged(QObject *sender);
+    // The window's zoom button and the bounds of its size: from the minimum results size up in the
+    // results, fixed at the scan size otherwise.
+    void setWindowSizable(bool sizable);
+    // The window's size before the results came in.
+    QSize lastScanWindowSize() const;
+    bool resultsMovedIn() const;
+    bool needToRemoveResultsView() const { return m_needToRemoveResultsView; }
 
     // Seasonal flags: never in this program.
     static bool isHalloweenPeriodNow() { return false; }
@@ -193,7 +220,7 @@ public:
     void goToCyberMonday() {}
 
     QSizeF minResultsWindowSize() const { return m_minResultsWindowSize; }
-    void setMinResultsWindowSize(const QSizeF &size) { m_minResultsWindowSize = size; }
+    void setMinResultsWindowSize(const QSizeF &size);
 
 Q_SIGNALS:
     // After every change of the window state.
@@ -224,9 +251,15 @@ private:
     bool acceptsScanReport(const Session &session) const;
     DQScanSession::Figures currentFigures() const;
     void rescanLastItems();
+    // New Scan from the results, once the user has said OK.
+    void newScanFromResults();
     void showNothingFoundTexts();
     void restoreWindowIfMiniaturized();
     void trackScanningStats();
+
+    // Results hand-over steps (main thread).
+    void continueShowingResults();
+    void dropResults();
     // The registered poster, else the application's (see DQScanWindowServices); none in a bare window.
     DQNotificationPoster *notificationPoster() const;
 
@@ -238,8 +271,11 @@ private:
     DQWindowStateMachine *m_state = nullptr;
     DQScanPhrases *m_phrases = nullptr;
     std::unique_ptr<DQScanWindowAnalytics> m_analytics;
-    std::unique_ptr<DQResultsStandIn> m_results;
     std::unique_ptr<DQScanTracker> m_tracker;
+    // The results side: the browser, the marked totals, the slide and the window's sizes.
+    DQResultsHandOver *m_handOver = nullptr;
+    // Show Results waits for the scan's worker to let go of the store before building the browser.
+    bool m_resultsAwaitWorker = false;
 
     // The scan being followed or last followed.
     Session m_scan;

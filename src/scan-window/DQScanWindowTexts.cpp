@@ -3,6 +3,7 @@
 #include "engine/DQSizeText.h"
 #include "platform/DQLocalizedStrings.h"
 #include "platform/DQStringFormat.h"
+#include "scan-window/DQMainWindow.h"
 #include "scan-window/DQScanScenario.h"
 #include "scan-window/DQStatusTextView.h"
 
@@ -82,15 +83,34 @@ void DQScanWindowTexts::showScanError(DQStatusTextView *view)
     view->setSubStatus(DQScanScenario(DQScanScenario::ScanErrorPhrases).randomPhrase());
 }
 
-bool DQScanWindowTexts::confirmNewScan(QWidget *window)
+const QString DQScanWindowTexts::ConfirmNewScanName = QStringLiteral("NewScanQuestion");
+
+bool DQScanWindowTexts::beginConfirmNewScan(DQMainWindow *window, std::function<void(bool confirmed)> done)
 {
-    QMessageBox alert(window);
-    alert.setIcon(QMessageBox::Warning);
-    alert.setText(text(QStringLiteral("AlertMessageText_StartNewScan")));
-    alert.setInformativeText(DQStringFormat::format(text(QStringLiteral("AlertMessageDescription_StartNewScan")), {}));
-    QPushButton *cancel = alert.addButton(buttonText(QStringLiteral("ButtonTitle_Cancel")), QMessageBox::RejectRole);
-    QPushButton *ok = alert.addButton(buttonText(QStringLiteral("ButtonTitle_OK")), QMessageBox::AcceptRole);
-    alert.setDefaultButton(cancel);
-    alert.exec();
-    return alert.clickedButton() == ok;
+    if (!window)
+        return false;
+    auto *alert = new QMessageBox(window);
+    alert->setObjectName(ConfirmNewScanName);
+    alert->setIcon(QMessageBox::Warning);
+    alert->setText(text(QStringLiteral("AlertMessageText_StartNewScan")));
+    alert->setInformativeText(DQStringFormat::format(text(QStringLiteral("AlertMessageDescription_StartNewScan")), {}));
+    QPushButton *cancel = alert->addButton(buttonText(QStringLiteral("ButtonTitle_Cancel")), QMessageBox::RejectRole);
+    QPushButton *ok = alert->addButton(buttonText(QStringLiteral("ButtonTitle_OK")), QMessageBox::AcceptRole);
+    ok->setObjectName(QStringLiteral("ok"));
+    alert->setDefaultButton(cancel);
+    const bool begun = window->beginSheet(alert, [alert, done = std::move(done)](int) {
+        const bool confirmed = newScanConfirmed(alert);
+        alert->deleteLater();
+        if (done)
+            done(confirmed);
+    });
+    if (!begun)
+        delete alert;
+    return begun;
+}
+
+bool DQScanWindowTexts::newScanConfirmed(const QMessageBox *question)
+{
+    const QAbstractButton *clicked = question ? question->clickedButton() : nullptr;
+    return clicked && clicked->objectName() == QLatin1String("ok");
 }

@@ -3,9 +3,12 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
+
+class DQMainWindow;
 class DQStatusTextView;
 class QAbstractButton;
-class QWidget;
+class QMessageBox;
 
 // The scan window's words: the status lines of each moment of a scan, the buttons' titles and
 // tool tips (strings table "Buttons") and the question before leaving the results. The texts come
@@ -36,6 +39,12 @@ public:
     static void showNothingFound(DQStatusTextView *view, Refusal refusal, bool singleFolder);
     static void showScanError(DQStatusTextView *view);
 
-    // Asks before leaving the results for a new scan; true for OK.
-    static bool confirmNewScan(QWidget *window);
+    // Asks, in a sheet on the window, before leaving the results for a new scan; `done` hears
+    // whether OK was chosen. The question never holds up the caller (no nested event loop). False,
+    // and `done` never called, while another sheet is up.
+    static bool beginConfirmNewScan(DQMainWindow *window, std::function<void(bool confirmed)> done);
+    // The question's object name, for finding it on the window.
+    static const QString ConfirmNewScanName; // "NewScanQuestion"
+    // The answer of a finished question: whether its OK button was chosen.
+    static bool newScanConfirmed(const QMessageBox *question);
 };

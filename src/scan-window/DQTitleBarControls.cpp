@@ -163,6 +163,8 @@ void DQTitleBarControls::layoutForWidth()
         return;
     if (m_windowTitleImage && m_windowTitleImage->parentWidget() == bar)
         m_windowTitleImage->move(centredX(bar->width(), m_windowTitleImage->width()), m_windowTitleImage->y());
+    if (m_collectorView && m_collectorView->parentWidget() == bar)
+        m_collectorView->move(centredX(bar->width(), m_collectorView->width()), m_collectorView->y());
     if (!m_preparedForAnimation)
         return;
     int searchX = bar->width() - kSearchRightMargin;

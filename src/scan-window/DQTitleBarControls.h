@@ -58,8 +58,8 @@ public:
 
     // The title artwork, until it has a parent, goes centred into the title bar.
     void placeWindowTitleImage();
-    // After a resize: the artwork stays centred, the search view at the right, the top controls
-    // between the back button and the search view.
+    // After a resize: the artwork and the collector view (once in the title bar) stay centred, the
+    // search view at the right, the top controls between the back button and the search view.
     void layoutForWidth();
     // NO when the collector opens, YES when it closes.
     void makeInfoPanelVisible(bool visible);

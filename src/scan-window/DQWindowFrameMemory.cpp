@@ -59,3 +59,11 @@ void DQWindowFrameMemory::storeResultsSize(const QSize &size, const QSize &initi
     if (bounds != DQRectString::toString(QRectF(QPointF(0, 0), QSizeF(initialSize))))
         DQUserDefaults::standard().setString(ResultsBoundsKey, bounds);
 }
+
+std::optional<QSize> DQWindowFrameMemory::storedResultsSize()
+{
+    const std::optional<QRectF> bounds = DQRectString::parse(DQUserDefaults::standard().stringForKey(ResultsBoundsKey));
+    if (!bounds || bounds->width() < 1 || bounds->height() < 1)
+        return std::nullopt;
+    return QSize(qRound(bounds->width()), qRound(bounds->height()));
+}

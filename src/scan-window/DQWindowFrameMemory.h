@@ -25,4 +25,6 @@ public:
     static void storeCenter(const QRect &frame);
     // The results' size, unless it is the size the window started with.
     static void storeResultsSize(const QSize &size, const QSize &initialSize);
+    // The stored results size; none when nothing (or nothing readable, or nothing above 0) is stored.
+    static std::optional<QSize> storedResultsSize();
 };

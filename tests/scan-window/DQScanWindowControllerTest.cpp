@@ -21,6 +21,7 @@
 #include "scan-window/DQStatusTextView.h"
 #include "scan-window/SWScanItemControl.h"
 #include "scan-window/SWTestAnalyticsRecorder.h"
+#include "scan-window/SWTestScans.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -67,27 +68,8 @@ QString buttonText(const char *key)
     return DQLocalizedStrings::localizedString(QString::fromLatin1(key), QStringLiteral("Buttons"));
 }
 
-// A store holding one group of `members` identical files of `sizeOnDisk` bytes each.
-std::shared_ptr<DQDuplicatesController> storeWithGroup(const QString &folder, int members, quint64 sizeOnDisk)
-{
-    std::shared_ptr<DQGroup> group;
-    for (int i = 0; i < members; ++i) {
-        const QString path = QDir(folder).filePath(QStringLiteral("copy%1.jpg").arg(i));
-        auto file = DQFile::create(path, QString(), sizeOnDisk, sizeOnDisk);
-        if (group)
-            group->addFile(file);
-        else
-            group = DQGroup::create(file);
-    }
-    auto store = std::make_shared<DQDuplicatesController>();
-    store->addGroup(group);
-    return store;
-}
-
-void postFromWorker(const QString &name, const void *sender, const QVariant &object = QVariant())
-{
-    std::thread([&] { DQNotificationCenter::defaultCenter().post(name, sender, object); }).join();
-}
+using swtest::postFromWorker;
+using swtest::storeWithGroup;
 
 class ScanWindowControllerTest : public ::testing::Test
 {
