@@ -7,7 +7,9 @@
 // timer on the main thread while it ran (the stall a window would show).
 //
 // A stand-in view reads the first screenful of every table after each step, as a table view does,
-// so the models pay for what they would pay under a window.
+// so the models pay for what they would pay under a window. A search that the store matches off the
+// main thread ends when its result reaches the groups table (its reset): the time printed is the
+// wait until the user sees the narrowed list, the gap what the main thread spent meanwhile.
 //
 // ROOT is scanned first, without windows, with every size bucket examined and the settings in a
 // private folder for this run (as dupliqa-bench does). The default tree:
@@ -138,16 +140,9 @@ int main(int argc, char **argv)
     steps.push_back({"files of one group", [&] { models.files->setGroups({models.groups->groupAt(0)}); }});
 
     size_t next = 0;
+    bool awaitingSearch = false;
     std::function<void()> runNext;
-    runNext = [&] {
-        if (next == steps.size()) {
-            application.quit();
-            return;
-        }
-        const Step &step = steps[next];
-        stalls.restart();
-        clock.start();
-        step.run();
+    const auto endStep = [&] {
         models.read();
         const double milliseconds = double(clock.nsecsElapsed()) / 1e6;
         // A few ticks after the step, so that its stall is measured up to the first tick after it.
@@ -160,6 +155,30 @@ int main(int argc, char **argv)
             ++next;
             runNext();
         });
+    };
+    const auto searchPending = [&] { return store->appliedFilter() != store->filter(); };
+    runNext = [&] {
+        if (next == steps.size()) {
+            application.quit();
+            return;
+        }
+        const bool hadModels = bool(models.groups);
+        const Step &step = steps[next];
+        stalls.restart();
+        clock.start();
+        step.run();
+        if (!hadModels) {
+            // The reset comes inside the store's notice; the step ends once that block is over.
+            QObject::connect(models.groups.get(), &QAbstractItemModel::modelReset, &application, [&] {
+                if (awaitingSearch && !searchPending()) {
+                    awaitingSearch = false;
+                    QTimer::singleShot(0, &application, endStep);
+                }
+            });
+        }
+        awaitingSearch = searchPending();
+        if (!awaitingSearch)
+            endStep();
     };
 
     dqbench::whenScanEnds(locator, application, status, [&] {

@@ -5,6 +5,7 @@
 #include "engine/DQGroup.h"
 #include "engine/DQMetaGroup.h"
 #include "engine/DQMetaGroupID.h"
+#include "platform/DQBackground.h"
 #include "platform/DQLocalizedStrings.h"
 #include "platform/DQLog.h"
 #include "platform/DQMainThread.h"
@@ -12,9 +13,11 @@
 #include "platform/DQPath.h"
 #include "platform/DQStandardFolders.h"
 
+#include <QCoreApplication>
 #include <QSaveFile>
 #include <QSet>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -48,14 +51,35 @@ std::shared_ptr<DQMetaGroup> newAllFilesTotal()
     return std::make_shared<DQMetaGroup>(DQMetaGroupIDAllFiles);
 }
 
+// About what the main thread matches in a few milliseconds.
+std::atomic<qsizetype> s_inlineMatchLimit{8192};
+
+// How many groups a matching task goes through between looks at whether a newer filter was set.
+constexpr qsizetype kGroupsBetweenStaleChecks = 256;
+
 } // namespace
 
-DQDuplicatesController::DQDuplicatesController() : m_mainMetaGroup(newAllFilesTotal())
+struct DQDuplicatesController::FilterLink
+{
+    std::mutex mutex; // held while a result is applied, and while the store goes
+    DQDuplicatesController *store = nullptr;
+    std::atomic<quint64> latest{0}; // the request of the filter set last: older tasks stop early
+};
+
+DQDuplicatesController::DQDuplicatesController()
+    : m_mainMetaGroup(newAllFilesTotal()), m_filterLink(std::make_shared<FilterLink>())
 {
     m_metaGroups.append(m_mainMetaGroup);
+    m_filterLink->store = this;
 }
 
-DQDuplicatesController::~DQDuplicatesController() = default;
+DQDuplicatesController::~DQDuplicatesController()
+{
+    // A result still on its way to the main thread finds no store; a task still matching stops.
+    std::lock_guard lock(m_filterLink->mutex);
+    m_filterLink->store = nullptr;
+    m_filterLink->latest.store(0);
+}
 
 // --- filling ---
 
@@ -63,10 +87,15 @@ void DQDuplicatesController::addGroup(const std::shared_ptr<DQGroup> &group)
 {
     if (!group)
         return;
+    // The group is finished: what the results tables sort and list it by is made here, on the
+    // scan's thread, not in a sort on the main thread.
+    group->prepareForResults();
     {
         std::lock_guard lock(m_mutex);
         m_duplicatesGroupsArray.append(group);
+        ++m_listsRevision;
     }
+    matchAgain(group);
     addGroupToMetaGroups(*group);
     const DQNode::Children members = group->childrenSnapshot();
     addFiles(Files(members.begin(), members.end()));
@@ -201,7 +230,10 @@ void DQDuplicatesController::dropFile(const std::shared_ptr<DQFile> &file, Group
         // The group stays in the list until the caller takes the doomed ones out in one pass.
         removeMembersFromTable(*group);
         doomed.append(group);
+        return;
     }
+    // The member that left may have been the group's only match.
+    matchAgain(group);
 }
 
 void DQDuplicatesController::removeMembersFromTable(const DQGroup &group)
@@ -228,6 +260,11 @@ void DQDuplicatesController::removeGroupsFromList(const Groups &doomed)
             released.append(group);
             return true;
         });
+        for (const auto &group : std::as_const(released)) {
+            m_passing.remove(group.get());
+            m_changedWhileMatching.remove(group.get());
+        }
+        ++m_listsRevision;
     }
     // A group's destructor reaches into its members; let it run outside the lock.
     released.clear();
@@ -244,10 +281,17 @@ void DQDuplicatesController::changeFilePath(const QString &oldPath, const QStrin
             return;
         }
         file->setPath(toPath);
-        std::lock_guard lock(m_mutex);
-        // Old entry first, so a move onto the same path keeps the file in the table.
-        m_allFilesHashTable.remove(oldPath);
-        m_allFilesHashTable.insert(toPath, file);
+        if (const std::shared_ptr<DQGroup> group = file->parentGroup())
+            group->memberChanged();
+        {
+            std::lock_guard lock(m_mutex);
+            // Old entry first, so a move onto the same path keeps the file in the table.
+            m_allFilesHashTable.remove(oldPath);
+            m_allFilesHashTable.insert(toPath, file);
+        }
+        // A search by path may now find the group, or no longer.
+        if (const std::shared_ptr<DQGroup> group = file->parentGroup())
+            matchAgain(group);
     });
 }
 
@@ -288,22 +332,30 @@ DQDuplicatesController::Groups DQDuplicatesController::allDuplicatesGroups() con
 DQDuplicatesController::Groups DQDuplicatesController::duplicatesGroups() const
 {
     Groups groups;
-    DQMemberFilter filter;
+    QSet<const DQGroup *> passing;
+    quint64 revision = 0;
     {
         std::lock_guard lock(m_mutex);
+        if (m_appliedFilter.isEmpty())
+            return m_duplicatesGroupsArray;
+        if (m_listed && m_listedRevision == m_listsRevision)
+            return *m_listed;
         groups = m_duplicatesGroupsArray;
-        filter = m_filter;
+        passing = m_passing; // shared, not copied
+        revision = m_listsRevision;
     }
-    if (filter.isEmpty())
-        return groups;
     Groups passed;
-    for (const auto &group : groups) {
-        for (const auto &member : group->childrenSnapshot()) {
-            if (filter.matches(*member)) {
-                passed.append(group);
-                break;
-            }
-        }
+    passed.reserve(passing.size());
+    for (const auto &group : std::as_const(groups)) {
+        if (passing.contains(group.get()))
+            passed.append(group);
+    }
+    // Kept for the next reader (the recount and every table ask in a row) unless a change came
+    // in meanwhile.
+    std::lock_guard lock(m_mutex);
+    if (revision == m_listsRevision) {
+        m_listed = passed;
+        m_listedRevision = revision;
     }
     return passed;
 }
@@ -340,17 +392,150 @@ DQMemberFilter DQDuplicatesController::filter() const
     return locked(m_filter);
 }
 
+DQMemberFilter DQDuplicatesController::appliedFilter() const
+{
+    return locked(m_appliedFilter);
+}
+
+qsizetype DQDuplicatesController::inlineMatchLimit()
+{
+    return s_inlineMatchLimit.load();
+}
+
+void DQDuplicatesController::setInlineMatchLimit(qsizetype members)
+{
+    s_inlineMatchLimit.store(members);
+}
+
 void DQDuplicatesController::setFilter(const DQMemberFilter &filter)
 {
+    quint64 request = 0;
+    Groups groups;
+    qsizetype members = 0;
+    quint64 revision = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        m_filter = filter;
+        request = ++m_filterRequest;
+        groups = m_duplicatesGroupsArray;
+        revision = m_listsRevision;
+        members = m_allFilesHashTable.size(); // every member is in the table under its path
+        m_filterLink->latest.store(request);
+    }
+    // Without an application no main-thread block would ever apply a result made elsewhere.
+    if (filter.isEmpty() || members <= inlineMatchLimit() || !QCoreApplication::instance()) {
+        applyFilter(request, filter,
+                    filter.isEmpty() ? Matched{revision} : *matched(groups, revision, filter, nullptr));
+        return;
+    }
+    DQBackground::runOnGlobalPool([link = m_filterLink, request, filter, groups, revision] {
+        std::optional<Matched> result =
+            matched(groups, revision, filter, [&link, request] { return link->latest.load() != request; });
+        if (!result)
+            return;
+        DQMainThread::runAsync([link, request, filter, result = std::move(*result)] {
+            std::lock_guard lock(link->mutex);
+            if (link->store)
+                link->store->applyFilter(request, filter, result);
+        });
+    });
+}
+
+void DQDuplicatesController::applyFilter(quint64 request, const DQMemberFilter &filter, const Matched &result)
+{
     changeOnMainThread([&](bool announce) {
+        Groups listed;
+        QSet<const DQGroup *> changed;
+        bool sameList = false;
+        {
+            std::lock_guard lock(m_mutex);
+            if (request != m_filterRequest)
+                return; // a newer filter was set meanwhile; its own result follows
+            listed = m_duplicatesGroupsArray;
+            changed.swap(m_changedWhileMatching);
+            sameList = result.revision == m_listsRevision;
+        }
+        QSet<const DQGroup *> passing = result.passing;
+        std::optional<Groups> passed;
+        const bool asMatched = !filter.isEmpty() && sameList && changed.isEmpty();
+        if (asMatched) {
+            passed = result.passed; // the list as matched is the list now
+        } else if (!filter.isEmpty()) {
+            // The result was made from the list as it was when matching began: groups that left it
+            // since are not kept, and those whose members changed meanwhile are matched as they
+            // are now.
+            QSet<const DQGroup *> now;
+            for (const auto &group : std::as_const(listed)) {
+                const bool passes =
+                    changed.contains(group.get()) ? this->passes(*group, filter) : passing.contains(group.get());
+                if (passes)
+                    now.insert(group.get());
+            }
+            passing = std::move(now);
+        }
         announceWill(announce, {"duplicatesGroups"});
         {
             std::lock_guard lock(m_mutex);
-            m_filter = filter;
+            m_appliedFilter = filter;
+            m_appliedRequest = request;
+            m_passing = std::move(passing);
+            ++m_listsRevision;
+            m_listed = std::move(passed);
+            m_listedRevision = m_listsRevision;
         }
-        recountTotals(announce);
+        recountTotals(announce, asMatched ? &result.totals : nullptr);
         announceDid(announce, {"duplicatesGroups"});
     });
+}
+
+void DQDuplicatesController::matchAgain(const std::shared_ptr<DQGroup> &group)
+{
+    DQMemberFilter applied;
+    {
+        std::lock_guard lock(m_mutex);
+        // The filter being matched elsewhere has not seen this change.
+        if (m_appliedRequest != m_filterRequest)
+            m_changedWhileMatching.insert(group.get());
+        if (m_appliedFilter.isEmpty())
+            return;
+        applied = m_appliedFilter;
+    }
+    const bool matches = passes(*group, applied);
+    std::lock_guard lock(m_mutex);
+    if (matches == m_passing.contains(group.get()))
+        return;
+    if (matches)
+        m_passing.insert(group.get());
+    else
+        m_passing.remove(group.get());
+    ++m_listsRevision;
+}
+
+bool DQDuplicatesController::passes(const DQGroup &group, const DQMemberFilter &filter)
+{
+    const DQNode::Children members = group.childrenSnapshot();
+    return std::any_of(members.begin(), members.end(),
+                       [&filter](const std::shared_ptr<DQFile> &member) { return filter.matches(*member); });
+}
+
+std::optional<DQDuplicatesController::Matched> DQDuplicatesController::matched(const Groups &groups, quint64 revision,
+                                                                               const DQMemberFilter &filter,
+                                                                               const std::function<bool()> &stop)
+{
+    Matched result{revision};
+    for (qsizetype index = 0; index < groups.size(); ++index) {
+        if (stop && index % kGroupsBetweenStaleChecks == 0 && stop())
+            return std::nullopt;
+        const std::shared_ptr<DQGroup> &group = groups.at(index);
+        if (passes(*group, filter)) {
+            result.passed.append(group);
+            result.passing.insert(group.get());
+        }
+    }
+    // Sizes and member counts change only as members leave, which the store notes as a change made
+    // while matching; without one these totals are those of the list when the result is applied.
+    result.totals = totalsOf(result.passed);
+    return result;
 }
 
 void DQDuplicatesController::recalcMetaGroups()
@@ -358,18 +543,24 @@ void DQDuplicatesController::recalcMetaGroups()
     changeOnMainThread([&](bool announce) { recountTotals(announce); });
 }
 
-void DQDuplicatesController::recountTotals(bool announce)
+void DQDuplicatesController::recountTotals(bool announce, const MetaGroups *counted)
 {
     announceWill(announce, {"metaGroups"});
-    MetaGroups totals{newAllFilesTotal()};
-    for (const auto &group : duplicatesGroups())
-        addToTotals(figuresOf(*group), totals);
+    const MetaGroups totals = counted ? *counted : totalsOf(duplicatesGroups());
     {
         std::lock_guard lock(m_mutex);
         m_mainMetaGroup = totals.first();
         m_metaGroups = totals;
     }
     announceDid(announce, {"metaGroups"});
+}
+
+DQDuplicatesController::MetaGroups DQDuplicatesController::totalsOf(const Groups &groups)
+{
+    MetaGroups totals{newAllFilesTotal()};
+    for (const auto &group : groups)
+        addToTotals(figuresOf(*group), totals);
+    return totals;
 }
 
 void DQDuplicatesController::collectAllDuplicatesAtPath(const QString &path)

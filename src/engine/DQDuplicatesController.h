@@ -5,12 +5,14 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 class DQExportPanel;
 class DQFile;
@@ -31,6 +33,14 @@ class DQMetaGroup;
 // serves such blocks, the change is made on the calling thread without notices rather than lost.
 // A short lock guards the lists themselves, so readers on other threads (marking batches, the
 // removal queue) get a consistent copy; the copies are implicitly shared and cost no list copy.
+//
+// The search matches each member once per filter; a group's verdict is kept until the group's
+// members change. Tens of thousands of members take longer than a main-thread step may, so a large
+// store matches on a pool thread and applies the result (with its notices) in a later main-thread
+// block, and a filter set meanwhile wins over the one still matching: its result is dropped. A
+// small store, and the empty filter, apply at once, before setFilter returns. Either way the lists
+// change only inside their announcing main-thread block, so views follow the notices, never the
+// call.
 //
 // Announced keys: "count", "allFiles", "duplicatesGroups", "metaGroups".
 class DQDuplicatesController : public DQObservable
@@ -81,8 +91,8 @@ public:
     Files allFiles() const;
     // Every group, in the order added, whatever the filter.
     Groups allDuplicatesGroups() const;
-    // The groups with at least one member that passes the filter, in store order; all of them
-    // when the filter is empty.
+    // The groups with at least one member that passes the applied filter, in store order; all of
+    // them when it is empty.
     Groups duplicatesGroups() const;
     std::shared_ptr<DQMetaGroup> mainMetaGroup() const;
     MetaGroups metaGroups() const;
@@ -90,9 +100,15 @@ public:
     FileTable allFilesHashTable() const;
     void setAllFilesHashTable(const FileTable &table);
 
-    // Filtering. Setting the filter announces "duplicatesGroups" around storing it and the recount.
+    // Filtering. The filter last set; the lists follow it once it is applied, which announces
+    // "duplicatesGroups" around storing the result and the recount ("metaGroups").
     DQMemberFilter filter() const;
     void setFilter(const DQMemberFilter &filter);
+    // The filter the lists show now: the one set last, unless that one is still being matched.
+    DQMemberFilter appliedFilter() const;
+    // Stores with more members than this match a filter off the calling thread (see above).
+    static qsizetype inlineMatchLimit();
+    static void setInlineMatchLimit(qsizetype members);
     // Rebuilds the category totals from the filtered groups, announcing "metaGroups". The totals
     // are new objects each time.
     void recalcMetaGroups();
@@ -118,6 +134,28 @@ public:
     static bool isTrashPath(const QString &path);
 
 private:
+    struct FilterLink;
+    // What matching a filter over the list of one revision found: the groups that pass, in list
+    // order and as a set, and their category totals.
+    struct Matched
+    {
+        quint64 revision = 0;
+        Groups passed;
+        QSet<const DQGroup *> passing;
+        MetaGroups totals;
+    };
+
+    // Whether any member of the group passes the filter.
+    static bool passes(const DQGroup &group, const DQMemberFilter &filter);
+    // Matches the groups; nothing once stop says a newer filter was set.
+    static std::optional<Matched> matched(const Groups &groups, quint64 revision, const DQMemberFilter &filter,
+                                          const std::function<bool()> &stop);
+    // Makes the filter of the request the applied one (main thread, announced), unless a newer one
+    // has been set since.
+    void applyFilter(quint64 request, const DQMemberFilter &filter, const Matched &result);
+    // A group's members or their paths changed: its verdict is made again.
+    void matchAgain(const std::shared_ptr<DQGroup> &group);
+
     // Runs the block on the main thread while the caller waits (inline there). The block is told
     // whether to announce: when the main thread refuses (quitting) it runs here, unannounced.
     void changeOnMainThread(const std::function<void(bool announce)> &block);
@@ -146,7 +184,9 @@ private:
     void dropFile(const std::shared_ptr<DQFile> &file, Groups &doomed);
     void removeMembersFromTable(const DQGroup &group);
     void removeGroupsFromList(const Groups &doomed);
-    void recountTotals(bool announce);
+    // Stores new category totals, those of the filtered list unless counted ones are given.
+    void recountTotals(bool announce, const MetaGroups *counted = nullptr);
+    static MetaGroups totalsOf(const Groups &groups);
     struct GroupFigures
     {
         quint64 files = 0;
@@ -160,6 +200,20 @@ private:
     MetaGroups m_metaGroups;
     std::shared_ptr<DQMetaGroup> m_mainMetaGroup;
     Groups m_duplicatesGroupsArray;
-    DQMemberFilter m_filter;
+    DQMemberFilter m_filter;         // set last
+    DQMemberFilter m_appliedFilter;  // shown by the lists
+    QSet<const DQGroup *> m_passing; // the listed groups that pass the applied filter (when not empty)
+    quint64 m_filterRequest = 0;     // numbers each setFilter
+    quint64 m_appliedRequest = 0;
+    quint64 m_listsRevision = 0; // counts the changes of the group list and of m_passing
+    // The filtered list as last made, valid while m_listedRevision is the lists' revision.
+    mutable std::optional<Groups> m_listed;
+    mutable quint64 m_listedRevision = 0;
+    // Groups whose members changed while a filter was matched off the main thread; matched again
+    // when its result comes in.
+    QSet<const DQGroup *> m_changedWhileMatching;
     FileTable m_allFilesHashTable;
+    // Shared with the matching tasks and the results they send to the main thread: tells them
+    // whether the store is still there and which filter is the newest.
+    std::shared_ptr<FilterLink> m_filterLink;
 };

@@ -3,14 +3,17 @@
 #include "engine/DQFile.h"
 #include "engine/DQMetaGroupID.h"
 #include "engine/DQNodeType.h"
+#include "engine/DQNodeTypeGenerator.h"
 #include "engine/DQPathComponent.h"
 #include "platform/DQMainThread.h"
 #include "platform/DQPath.h"
 
+#include <QLocale>
 #include <QStringList>
 
 #include <algorithm>
 #include <iterator>
+#include <unicode/ucol.h>
 
 namespace {
 
@@ -32,6 +35,82 @@ static_assert(std::size(kCategoryOfNodeType) == DQNodeTypeMoviePackage + 1);
 // Set while removeFileSilently takes a member out, so that the count DQNode::removeChild stores
 // on this thread goes in without a notice.
 thread_local const DQGroup *t_groupCountingSilently = nullptr;
+
+// The collation of the groups table: the locale's order at secondary strength, so case is ignored
+// while accents still count, with canonical equivalents (composed or decomposed letters) equal and
+// digits and punctuation taken as they come. Under the C locale (no LANG, as in services and tests)
+// the plain Unicode collation order of English stands in.
+//
+// One collator per thread: the keys are made on the scan's thread and the main thread alike, and a
+// collator is not to be used by two threads at once. Keys of equally set-up collators compare with
+// each other.
+class SortCollator
+{
+public:
+    SortCollator()
+    {
+        QLocale locale;
+        if (locale.language() == QLocale::C)
+            locale = QLocale(QLocale::English);
+        UErrorCode status = U_ZERO_ERROR;
+        m_collator =
+            ucol_open(locale.bcp47Name().replace(QLatin1Char('-'), QLatin1Char('_')).toLatin1().constData(), &status);
+        if (U_FAILURE(status)) {
+            if (m_collator)
+                ucol_close(m_collator);
+            m_collator = nullptr;
+            return;
+        }
+        if (!m_collator)
+            return;
+        ucol_setAttribute(m_collator, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+        ucol_setAttribute(m_collator, UCOL_STRENGTH, UCOL_SECONDARY, &status);
+        ucol_setAttribute(m_collator, UCOL_NUMERIC_COLLATION, UCOL_OFF, &status);
+        ucol_setAttribute(m_collator, UCOL_ALTERNATE_HANDLING, UCOL_NON_IGNORABLE, &status);
+    }
+    ~SortCollator()
+    {
+        if (m_collator)
+            ucol_close(m_collator);
+    }
+    SortCollator(const SortCollator &) = delete;
+    SortCollator &operator=(const SortCollator &) = delete;
+
+    QByteArray key(const QString &text) const
+    {
+        if (!m_collator)
+            return text.toUtf8(); // no collation data at all: code point order is what is left
+        const auto *units = reinterpret_cast<const UChar *>(text.utf16());
+        const auto length = int32_t(text.size());
+        // Keys of names and paths fit the stack buffer; a longer one is asked for again at its size.
+        uint8_t buffer[512];
+        const int32_t needed = ucol_getSortKey(m_collator, units, length, buffer, int32_t(sizeof buffer));
+        if (needed <= 0)
+            return QByteArray();
+        // The length counts the terminating zero, which the key does not need.
+        if (needed <= int32_t(sizeof buffer))
+            return QByteArray(reinterpret_cast<const char *>(buffer), needed - 1);
+        QByteArray large(needed, Qt::Uninitialized);
+        ucol_getSortKey(m_collator, units, length, reinterpret_cast<uint8_t *>(large.data()), needed);
+        large.chop(1);
+        return large;
+    }
+
+private:
+    UCollator *m_collator = nullptr;
+};
+
+// Where a member comes in the files table: 0 for one that may not be removed, 1 for one inside a
+// photo or music library, 2 otherwise.
+int tablePlaceOf(const DQFile &file)
+{
+    if (file.removeForbidden())
+        return 0;
+    const std::shared_ptr<DQNode> library = file.rootFolder();
+    if (library && DQNodeTypeGenerator::isMediaLibType(library->type()))
+        return 1;
+    return 2;
+}
 
 } // namespace
 
@@ -67,6 +146,7 @@ void DQGroup::addFile(const std::shared_ptr<DQFile> &file)
     (void)file->getBookMarkData();
     file->setParentGroup(std::static_pointer_cast<DQGroup>(shared_from_this()));
     addChild(file);
+    memberChanged();
     analyseFileData(*file);
     changeTotalSize(file->sizeOnDisk(), false);
 }
@@ -98,9 +178,11 @@ void DQGroup::takeOut(const std::shared_ptr<DQFile> &member, bool silently)
         t_groupCountingSilently = this;
         removeChild(file.get());
         t_groupCountingSilently = nullptr;
+        memberChanged();
         return;
     }
     removeChild(file.get());
+    memberChanged();
     if (file->parentGroup().get() == this)
         file->setParentGroup(nullptr);
 }
@@ -112,8 +194,12 @@ void DQGroup::analyseFileData(const DQFile &file)
         setSize(file.size());
         setSizeOnDisk(file.sizeOnDisk());
     }
-    if (name().isEmpty() || type() == DQNodeTypeUnknown)
+    if (name().isEmpty() || type() == DQNodeTypeUnknown) {
         setName(file.title());
+        // The only place a group's name is set; a key made from the old one is of no use now.
+        std::lock_guard lock(m_lock);
+        m_nameSortKey.reset();
+    }
 
     const int fileType = file.type();
     if (fileType != DQNodeTypeUnknown) {
@@ -242,6 +328,92 @@ QString DQGroup::commonPath() const
     if (!m_commonPath)
         m_commonPath = common;
     return *m_commonPath;
+}
+
+QByteArray DQGroup::sortKey(const QString &text)
+{
+    thread_local const SortCollator collator;
+    return collator.key(text);
+}
+
+QByteArray DQGroup::nameSortKey() const
+{
+    return keptSortKey(m_nameSortKey, &DQGroup::name);
+}
+
+QByteArray DQGroup::commonPathSortKey() const
+{
+    // The common path is kept once computed, so its key never needs making again.
+    return keptSortKey(m_commonPathSortKey, &DQGroup::commonPath);
+}
+
+QByteArray DQGroup::keptSortKey(std::optional<QByteArray> &slot, QString (DQGroup::*text)() const) const
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (slot)
+            return *slot;
+    }
+    // Collated outside the lock (the text may take a lock of its own); racing threads make the
+    // same key.
+    const QByteArray made = sortKey((this->*text)());
+    std::lock_guard lock(m_lock);
+    if (!slot)
+        slot = made;
+    return *slot;
+}
+
+std::shared_ptr<const DQGroup::Members> DQGroup::membersInTableOrder() const
+{
+    quint64 revision = 0;
+    {
+        std::lock_guard lock(m_lock);
+        if (m_membersInTableOrder)
+            return m_membersInTableOrder;
+        revision = m_membersRevision;
+    }
+    struct Member
+    {
+        int place;
+        QString path;
+        std::shared_ptr<DQFile> file;
+    };
+    std::vector<Member> members;
+    for (const std::shared_ptr<DQFile> &file : childrenSnapshot())
+        members.push_back({tablePlaceOf(*file), file->path(), file});
+    // Forbidden and library members keep the group's own order among themselves; only the plain
+    // copies, the ones a user picks between, are put in path order.
+    std::stable_sort(members.begin(), members.end(), [](const Member &a, const Member &b) {
+        if (a.place != b.place)
+            return a.place < b.place;
+        return a.place == 2 && a.path.compare(b.path, Qt::CaseInsensitive) < 0;
+    });
+    auto ordered = std::make_shared<Members>();
+    ordered->reserve(members.size());
+    for (Member &member : members)
+        ordered->push_back(std::move(member.file));
+    std::lock_guard lock(m_lock);
+    // Made outside the lock: another thread may have stored the order meanwhile, or the members
+    // changed since we read them, in which case ours is not kept for the next caller.
+    if (m_membersInTableOrder)
+        return m_membersInTableOrder;
+    if (revision == m_membersRevision)
+        m_membersInTableOrder = ordered;
+    return ordered;
+}
+
+void DQGroup::memberChanged()
+{
+    std::lock_guard lock(m_lock);
+    m_membersInTableOrder.reset();
+    ++m_membersRevision;
+}
+
+void DQGroup::prepareForResults() const
+{
+    (void)nameSortKey();
+    (void)commonPathSortKey();
+    (void)membersInTableOrder();
 }
 
 QString DQGroup::basePathString() const

@@ -2,6 +2,7 @@
 
 #include "engine/DQNode.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QUrl>
 
@@ -67,6 +68,28 @@ public:
     QString basePathForFiles() const;
     // The members' deepest shared folder as a plain path. Computed once; empty without members.
     QString commonPath() const;
+    // The keys the groups table orders names and common paths by: localized, ignoring case; two
+    // keys compare as their texts do when compared as unsigned bytes (a shorter key that starts
+    // another comes first). Each is made once and kept (the name's again when a new member gives
+    // the group its name), so that a sort compares bytes instead of collating text.
+    QByteArray nameSortKey() const;
+    QByteArray commonPathSortKey() const;
+    // The members as the files table lists them: those that may not be removed first, then those
+    // inside a photo or music library, each kind in member order, then the rest by path, ignoring
+    // case. Made once and kept until a member joins or leaves, or memberChanged is called.
+    using Members = std::vector<std::shared_ptr<DQFile>>;
+    std::shared_ptr<const Members> membersInTableOrder() const;
+    // A member's path, removal permission or enclosing typed folder changed (the result store calls
+    // it when it moves a file): the table order is made again on the next request.
+    void memberChanged();
+
+    // Makes the common path, both keys and the table order now. The store calls it on the scan's
+    // thread for each finished group, so that the first sort by path or name, or the first look at
+    // thousands of groups' files, costs the main thread no text work.
+    void prepareForResults() const;
+    // The key of any text in the groups table's order.
+    static QByteArray sortKey(const QString &text);
+
     // The stored base path text, not computing it.
     QString basePathString() const;
     void setBasePathString(const QString &basePath);
@@ -127,6 +150,8 @@ private:
     // Runs change under the lock between the will-change and did-change notices for key.
     template<typename Change>
     void announcedChange(const QString &key, Change &&change);
+    // The key in slot, made from the text first if need be.
+    QByteArray keptSortKey(std::optional<QByteArray> &slot, QString (DQGroup::*text)() const) const;
     // Adds to the total, or takes away without going below 0; announced.
     void changeTotalSize(quint64 amount, bool subtract);
 
@@ -139,6 +164,10 @@ private:
     mutable QString m_basePathString;
     mutable bool m_sharesOnlyRoot = false;
     mutable std::optional<QString> m_commonPath;
+    mutable std::optional<QByteArray> m_commonPathSortKey;
+    mutable std::optional<QByteArray> m_nameSortKey;
+    mutable std::shared_ptr<const Members> m_membersInTableOrder;
+    quint64 m_membersRevision = 0; // counts the changes that reset the table order
 
     std::atomic<qint64> m_silentFilesToRemoveCount{0};
     std::atomic<quint64> m_removedFilesCount{0};

@@ -3,27 +3,11 @@
 #include "engine/DQDuplicatesController.h"
 #include "engine/DQFile.h"
 #include "engine/DQGroup.h"
-#include "engine/DQNodeTypeGenerator.h"
 #include "engine/DQSizeText.h"
 
 #include <QSet>
 
 #include <algorithm>
-
-namespace {
-
-// 0 for a member that may not be removed, 1 for one inside a photo or music library, 2 otherwise.
-int placeOf(const DQFile &file)
-{
-    if (file.removeForbidden())
-        return 0;
-    const std::shared_ptr<DQNode> library = file.rootFolder();
-    if (library && DQNodeTypeGenerator::isMediaLibType(library->type()))
-        return 1;
-    return 2;
-}
-
-} // namespace
 
 DQFilesModel::DQFilesModel(const std::shared_ptr<DQDuplicatesController> &store, QObject *parent)
     : DQResultsTableModel(store, QStringLiteral("duplicatesGroups"), parent)
@@ -32,27 +16,7 @@ DQFilesModel::DQFilesModel(const std::shared_ptr<DQDuplicatesController> &store,
 
 std::vector<std::shared_ptr<DQFile>> DQFilesModel::membersInTableOrder(const DQGroup &group)
 {
-    struct Member
-    {
-        int place;
-        QString path;
-        std::shared_ptr<DQFile> file;
-    };
-    std::vector<Member> members;
-    for (const std::shared_ptr<DQFile> &file : group.childrenSnapshot())
-        members.push_back({placeOf(*file), file->path(), file});
-    // Forbidden and library members keep the group's own order among themselves; only the plain
-    // copies, the ones a user picks between, are put in path order.
-    std::stable_sort(members.begin(), members.end(), [](const Member &a, const Member &b) {
-        if (a.place != b.place)
-            return a.place < b.place;
-        return a.place == 2 && a.path.compare(b.path, Qt::CaseInsensitive) < 0;
-    });
-    std::vector<std::shared_ptr<DQFile>> ordered;
-    ordered.reserve(members.size());
-    for (Member &member : members)
-        ordered.push_back(std::move(member.file));
-    return ordered;
+    return *group.membersInTableOrder();
 }
 
 // --- rows ---
@@ -69,29 +33,53 @@ void DQFilesModel::rebuild()
 {
     m_observations.clear();
     m_rows.clear();
-    m_spans.clear();
+    m_members.clear();
+    m_firstRows.clear();
+    m_groupIndexes.clear();
     m_rowIndex.invalidate();
     const bool groupingRows = showsGroupingRows();
+    // Each group keeps its members in table order (made on the scan's thread), and a row points
+    // into that list: tens of thousands of rows cost neither a sort per group nor a reference
+    // count per file.
+    m_members.reserve(size_t(m_groups.size()));
+    size_t rowCount = 0;
     for (const std::shared_ptr<DQGroup> &group : std::as_const(m_groups)) {
-        Span span{int(m_rows.size()), 0};
-        if (groupingRows)
-            m_rows.push_back({group, nullptr});
-        for (std::shared_ptr<DQFile> &file : membersInTableOrder(*group))
-            m_rows.push_back({group, std::move(file)});
-        span.count = int(m_rows.size()) - span.first;
-        m_spans.insert(group.get(), span);
+        m_members.push_back(group->membersInTableOrder());
+        rowCount += m_members.back()->size() + (groupingRows ? 1 : 0);
     }
+    m_rows.reserve(rowCount);
+    m_firstRows.reserve(m_members.size() + 1);
+    for (size_t group = 0; group < m_members.size(); ++group) {
+        m_firstRows.push_back(int(m_rows.size()));
+        if (groupingRows)
+            m_rows.push_back({int(group), -1});
+        for (size_t member = 0; member < m_members[group]->size(); ++member)
+            m_rows.push_back({int(group), int(member)});
+    }
+    m_firstRows.push_back(int(m_rows.size()));
+}
+
+const std::shared_ptr<DQFile> *DQFilesModel::fileOf(const Row &row) const
+{
+    return row.member < 0 ? nullptr : &(*m_members[size_t(row.group)])[size_t(row.member)];
+}
+
+const DQFilesModel::Row *DQFilesModel::rowAt(int row) const
+{
+    return row >= 0 && row < int(m_rows.size()) ? &m_rows[size_t(row)] : nullptr;
 }
 
 QVariant DQFilesModel::data(const QModelIndex &index, int role) const
 {
-    if (index.column() != 0 || index.row() < 0 || index.row() >= int(m_rows.size()))
+    const Row *row = rowAt(index.row());
+    if (index.column() != 0 || !row)
         return {};
-    const Row &row = m_rows[size_t(index.row())];
+    const std::shared_ptr<DQGroup> &shownGroup = m_groups.at(row->group);
     // From now on a published mark of the group reaches the view that read its rows.
-    m_observations.observe(row.group);
-    if (!row.file) {
-        const DQGroup &group = *row.group;
+    m_observations.observe(shownGroup);
+    const std::shared_ptr<DQFile> *member = fileOf(*row);
+    if (!member) {
+        const DQGroup &group = *shownGroup;
         switch (role) {
         case Qt::DisplayRole:
             return group.name();
@@ -109,7 +97,7 @@ QVariant DQFilesModel::data(const QModelIndex &index, int role) const
             return {};
         }
     }
-    const DQFile &file = *row.file;
+    const DQFile &file = **member;
     switch (role) {
     case Qt::DisplayRole:
         return file.title();
@@ -143,47 +131,63 @@ Qt::ItemFlags DQFilesModel::flags(const QModelIndex &index) const
 
 bool DQFilesModel::isGroupingRow(int row) const
 {
-    return row >= 0 && row < int(m_rows.size()) && !m_rows[size_t(row)].file;
+    const Row *at = rowAt(row);
+    return at && at->member < 0;
 }
 
 std::shared_ptr<DQFile> DQFilesModel::fileAt(int row) const
 {
-    return row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)].file : nullptr;
+    const Row *at = rowAt(row);
+    const std::shared_ptr<DQFile> *file = at ? fileOf(*at) : nullptr;
+    return file ? *file : nullptr;
 }
 
 std::shared_ptr<DQGroup> DQFilesModel::groupAt(int row) const
 {
-    return row >= 0 && row < int(m_rows.size()) ? m_rows[size_t(row)].group : nullptr;
+    const Row *at = rowAt(row);
+    return at ? m_groups.at(at->group) : nullptr;
 }
 
 std::shared_ptr<DQNode> DQFilesModel::keyAt(int row) const
 {
-    if (row < 0 || row >= int(m_rows.size()))
+    const Row *at = rowAt(row);
+    if (!at)
         return nullptr;
-    const Row &at = m_rows[size_t(row)];
-    if (at.file)
-        return at.file;
-    return at.group;
+    if (const std::shared_ptr<DQFile> *file = fileOf(*at))
+        return *file;
+    return m_groups.at(at->group);
 }
 
 int DQFilesModel::rowOfKey(const DQNode *key) const
 {
-    return m_rowIndex.rowOf(key, rows(), [this](int row) { return keyAt(row).get(); });
+    return m_rowIndex.rowOf(key, rows(), [this](int row) {
+        const Row &at = m_rows[size_t(row)];
+        const std::shared_ptr<DQFile> *file = fileOf(at);
+        return file ? static_cast<const DQNode *>(file->get()) : m_groups.at(at.group).get();
+    });
 }
 
 // --- changes ---
 
 void DQFilesModel::reloadFromStore()
 {
-    // Groups that left the store, or were left with a single member, are no longer shown.
+    // Groups that left the store, or were left with a single member, are no longer shown. The
+    // shown groups are looked for in the store's list, not the list in a table of its own: one
+    // group shown is the usual case, against thousands listed.
     if (!m_groups.isEmpty()) {
-        QSet<const DQGroup *> listed;
+        QSet<const DQGroup *> stillListed;
         if (const std::shared_ptr<DQDuplicatesController> shown = store()) {
-            for (const std::shared_ptr<DQGroup> &group : shown->allDuplicatesGroups())
-                listed.insert(group.get());
+            QSet<const DQGroup *> wanted;
+            wanted.reserve(m_groups.size());
+            for (const std::shared_ptr<DQGroup> &group : std::as_const(m_groups))
+                wanted.insert(group.get());
+            for (const std::shared_ptr<DQGroup> &group : shown->allDuplicatesGroups()) {
+                if (wanted.contains(group.get()))
+                    stillListed.insert(group.get());
+            }
         }
-        m_groups.removeIf([&listed](const std::shared_ptr<DQGroup> &group) {
-            return !listed.contains(group.get()) || group->single();
+        m_groups.removeIf([&stillListed](const std::shared_ptr<DQGroup> &group) {
+            return !stillListed.contains(group.get()) || group->single();
         });
     }
     rebuild();
@@ -191,10 +195,20 @@ void DQFilesModel::reloadFromStore()
 
 void DQFilesModel::onMarksPublished(const DQGroup &group)
 {
-    const auto span = m_spans.constFind(&group);
-    if (span == m_spans.constEnd() || span->count == 0)
+    // Made on the first mark after a reset: marks come for the few groups a view has read.
+    if (m_groupIndexes.isEmpty()) {
+        m_groupIndexes.reserve(m_groups.size());
+        for (qsizetype index = 0; index < m_groups.size(); ++index)
+            m_groupIndexes.insert(m_groups.at(index).get(), int(index));
+    }
+    const auto found = m_groupIndexes.constFind(&group);
+    if (found == m_groupIndexes.constEnd())
+        return;
+    const int first = m_firstRows[size_t(*found)];
+    const int end = m_firstRows[size_t(*found) + 1];
+    if (first == end)
         return;
     // One notice for the group's rows together: its grouping row's count and its members' marks.
-    Q_EMIT dataChanged(index(span->first, 0), index(span->first + span->count - 1, 0),
+    Q_EMIT dataChanged(index(first, 0), index(end - 1, 0),
                        {Qt::CheckStateRole, NeedToRemoveRole, SelectionTypeRole, FilesToRemoveCountRole});
 }

@@ -67,16 +67,11 @@ public:
     static std::vector<std::shared_ptr<DQFile>> membersInTableOrder(const DQGroup &group);
 
 private:
+    // A row points into the kept member list of one of the shown groups.
     struct Row
     {
-        std::shared_ptr<DQGroup> group;
-        std::shared_ptr<DQFile> file; // none for a grouping row
-    };
-    // One group's rows: its grouping row (when shown) and its members.
-    struct Span
-    {
-        int first = 0;
-        int count = 0;
+        int group = 0;   // index in m_groups
+        int member = -1; // index in that group's member list; -1 for its grouping row
     };
 
     int rows() const override { return int(m_rows.size()); }
@@ -84,10 +79,16 @@ private:
     void reloadFromStore() override;
     void onMarksPublished(const DQGroup &group);
     void rebuild();
+    const Row *rowAt(int row) const;
+    // The row's member; none for a grouping row.
+    const std::shared_ptr<DQFile> *fileOf(const Row &row) const;
 
     Groups m_groups;
+    // Each shown group's members in table order, as the group keeps them.
+    std::vector<std::shared_ptr<const std::vector<std::shared_ptr<DQFile>>>> m_members;
     std::vector<Row> m_rows;
-    QHash<const DQGroup *, Span> m_spans;
+    std::vector<int> m_firstRows;               // each group's first row, then the row count
+    QHash<const DQGroup *, int> m_groupIndexes; // made when first needed
     mutable DQRowIndex m_rowIndex;
     mutable DQGroupObservations m_observations;
 };

@@ -2,16 +2,16 @@
 
 #include "engine/DQGroup.h"
 
-#include <QCollator>
-#include <QLocale>
+#include <QByteArray>
 
 #include <algorithm>
 #include <numeric>
+#include <string_view>
 
 namespace {
 
-// Keys are read once per group before sorting: each read takes the group's lock, and a text key
-// becomes a collation key, so the comparisons themselves are plain and cheap.
+// Keys are read once per group before sorting: each read takes the group's lock, so the comparisons
+// themselves are plain and cheap.
 template<typename Key, typename Less>
 std::vector<int> stableOrder(const std::vector<Key> &keys, bool ascending, Less less)
 {
@@ -41,21 +41,25 @@ std::vector<int> byNumber(const QList<std::shared_ptr<DQGroup>> &groups, bool as
 }
 
 std::vector<int> byCollatedText(const QList<std::shared_ptr<DQGroup>> &groups, bool ascending,
-                                QString (*read)(const DQGroup &))
+                                QByteArray (*read)(const DQGroup &))
 {
-    // Under the C locale (no LANG, as in services and tests) Qt collates by code points, and its
-    // sort keys then keep case apart; English is the plain Unicode collation order.
-    QLocale locale;
-    if (locale.language() == QLocale::C)
-        locale = QLocale(QLocale::English);
-    QCollator collator(locale);
-    collator.setCaseSensitivity(Qt::CaseInsensitive);
-    std::vector<QCollatorSortKey> keys;
+    // The groups keep their collation keys (made when the scan handed them over), so a sort only
+    // compares bytes. The keys are copied into one buffer first: read where each group keeps its
+    // own, most of the sort would be spent waiting for memory.
+    QByteArray bytes;
+    std::vector<qsizetype> starts;
+    starts.reserve(size_t(groups.size()) + 1);
+    for (const std::shared_ptr<DQGroup> &group : groups) {
+        starts.push_back(bytes.size());
+        bytes.append(read(*group));
+    }
+    starts.push_back(bytes.size());
+    std::vector<std::string_view> keys;
     keys.reserve(size_t(groups.size()));
-    for (const std::shared_ptr<DQGroup> &group : groups)
-        keys.push_back(collator.sortKey(read(*group)));
-    return stableOrder(keys, ascending,
-                       [](const QCollatorSortKey &a, const QCollatorSortKey &b) { return a.compare(b) < 0; });
+    for (size_t index = 0; index + 1 < starts.size(); ++index)
+        keys.emplace_back(bytes.constData() + starts[index], size_t(starts[index + 1] - starts[index]));
+    // Compared as unsigned bytes, as the keys are meant to be.
+    return stableOrder(keys, ascending, std::less<std::string_view>());
 }
 
 } // namespace
@@ -88,13 +92,13 @@ std::vector<int> DQGroupSort::order(const QList<std::shared_ptr<DQGroup>> &group
         return stableOrder(keys, ascending, std::less<QString>());
     }
     case ByName:
-        return byCollatedText(groups, ascending, [](const DQGroup &group) { return group.name(); });
+        return byCollatedText(groups, ascending, [](const DQGroup &group) { return group.nameSortKey(); });
     case ByCount:
         return byNumber(groups, ascending, [](const DQGroup &group) { return qint64(group.childrenCount()); });
     case BySelected:
         return byNumber(groups, ascending, [](const DQGroup &group) { return group.filesToRemoveCount(); });
     case ByPath:
-        return byCollatedText(groups, ascending, [](const DQGroup &group) { return group.commonPath(); });
+        return byCollatedText(groups, ascending, [](const DQGroup &group) { return group.commonPathSortKey(); });
     default: {
         // Sizes are unsigned 64-bit: compared as such, never through a signed key.
         const auto keys = readKeys(groups, [](const DQGroup &group) { return group.totalSize(); });

@@ -116,13 +116,37 @@ void DQGroupsModel::reloadFromStore()
 
 void DQGroupsModel::arrange()
 {
-    const std::vector<int> order = DQGroupSort::order(m_inStoreOrder, m_sortType, m_ascending);
+    m_order = DQGroupSort::order(m_inStoreOrder, m_sortType, m_ascending);
     Groups rows;
     rows.reserve(m_inStoreOrder.size());
-    for (const int position : order)
+    for (const int position : m_order)
         rows.append(m_inStoreOrder.at(position));
     m_rows = std::move(rows);
     m_rowIndex.invalidate();
+}
+
+std::vector<int> DQGroupsModel::rearrange()
+{
+    const std::vector<int> order = DQGroupSort::order(m_inStoreOrder, m_sortType, m_ascending);
+    // The rows are the same groups in a new order: they are moved, not copied, which spares a
+    // reference count on each of thousands of groups scattered in memory, and where each old row
+    // went comes from the two orders, not from looking every group up.
+    std::vector<int> rowOfPosition(m_order.size());
+    for (size_t row = 0; row < m_order.size(); ++row)
+        rowOfPosition[size_t(m_order[row])] = int(row);
+    Groups before = std::move(m_rows);
+    Groups rows;
+    rows.reserve(before.size());
+    std::vector<int> newRowOfOld(order.size());
+    for (size_t row = 0; row < order.size(); ++row) {
+        const int oldRow = rowOfPosition[size_t(order[row])];
+        rows.append(std::move(before[oldRow]));
+        newRowOfOld[size_t(oldRow)] = int(row);
+    }
+    m_rows = std::move(rows);
+    m_order = order;
+    m_rowIndex.invalidate();
+    return newRowOfOld;
 }
 
 void DQGroupsModel::setSortType(int type)
@@ -155,13 +179,12 @@ void DQGroupsModel::sortAsLayoutChange()
 {
     if (!m_rows.isEmpty()) {
         Q_EMIT layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-        const Groups before = m_rows;
         const QModelIndexList persistent = persistentIndexList();
-        arrange();
+        const std::vector<int> newRowOfOld = rearrange();
         QModelIndexList moved;
         moved.reserve(persistent.size());
         for (const QModelIndex &old : persistent)
-            moved.append(index(rowOfKey(before.at(old.row()).get()), old.column()));
+            moved.append(index(newRowOfOld[size_t(old.row())], old.column()));
         changePersistentIndexList(persistent, moved);
         Q_EMIT layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     }

@@ -8,6 +8,7 @@
 #include <QList>
 
 #include <memory>
+#include <vector>
 
 class DQDuplicatesController;
 class DQGroup;
@@ -50,7 +51,9 @@ public:
     void setCategory(int groupID);
 
     // The search is the store's: it lists the groups with a member that passes, and rebuilds its
-    // category totals. The text is matched as plain characters, never parsed.
+    // category totals. The text is matched as plain characters, never parsed. searchFilter is the
+    // filter set last; the rows follow in a reset when the store applies it, at once for a small
+    // store, once its matching off the main thread is done for a large one.
     DQMemberFilter searchFilter() const;
     void setSearchFilter(const DQMemberFilter &filter);
 
@@ -83,7 +86,10 @@ private:
     // Takes the store's list anew, in the current category and order.
     void reloadFromStore() override;
     void onMarksPublished(const DQGroup &group);
+    // Sorts the category's groups into the rows.
     void arrange();
+    // Sorts the rows again, answering the new row of each old one.
+    std::vector<int> rearrange();
     void sortAsLayoutChange();
     void storeSortInSettings();
 
@@ -93,6 +99,7 @@ private:
     bool m_ascending = false;
     Groups m_inStoreOrder; // the category's groups, in the store's order: ties keep it
     Groups m_rows;
+    std::vector<int> m_order; // each row's position in m_inStoreOrder
     mutable DQRowIndex m_rowIndex;
     mutable DQGroupObservations m_observations;
 };

@@ -18,8 +18,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QObject>
+#include <QThreadPool>
 
 #include <atomic>
+#include <chrono>
 #include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>
@@ -86,6 +88,29 @@ QList<int> categoriesOf(const DQDuplicatesController &store)
 class DuplicatesControllerTest : public ::testing::Test
 {
 protected:
+    struct HolidayGroups
+    {
+        std::shared_ptr<DQGroup> holiday, letters, more;
+    };
+    // Three groups, the first and last with a member below a folder "holiday" (in either case).
+    HolidayGroups addHolidayGroups()
+    {
+        HolidayGroups groups{makeGroup({"/home/ann/Holiday/a.jpg", "/backup/a.jpg"}, DQNodeTypePicture, 100),
+                             makeGroup({"/home/ann/letters/b.pdf", "/backup/b.pdf"}, DQNodeTypeDocument, 10),
+                             makeGroup({"/backup/holiday/c.jpg", "/home/ann/c.jpg"}, DQNodeTypePicture, 1000)};
+        store.addGroupsArray({groups.holiday, groups.letters, groups.more});
+        return groups;
+    }
+    // Records the phases of the store's "duplicatesGroups" notices, checking each arrives on the
+    // main thread.
+    void recordGroupNotices(QStringList &notices)
+    {
+        store.addObserver(QString("duplicatesGroups"), &context, [&notices](DQChangePhase phase, const QString &) {
+            notices << (phase == DQChangePhase::WillChange ? "will" : "did");
+            EXPECT_TRUE(DQMainThread::isMainThread());
+        });
+    }
+
     DQDuplicatesController store;
     QObject context; // ends every observation made in a test
 };
@@ -204,16 +229,10 @@ TEST_F(DuplicatesControllerTest, removedFilesAndLoudlyRemovedGroupsLeaveTheTotal
 
 TEST_F(DuplicatesControllerTest, theFilterKeepsGroupsWithAMatchingMemberAndTheTotalsFollowIt)
 {
-    const auto holiday = makeGroup({"/home/ann/Holiday/a.jpg", "/backup/a.jpg"}, DQNodeTypePicture, 100);
-    const auto letters = makeGroup({"/home/ann/letters/b.pdf", "/backup/b.pdf"}, DQNodeTypeDocument, 10);
-    const auto more = makeGroup({"/backup/holiday/c.jpg", "/home/ann/c.jpg"}, DQNodeTypePicture, 1000);
-    store.addGroupsArray({holiday, letters, more});
+    const auto [holiday, letters, more] = addHolidayGroups();
 
     QStringList notices;
-    store.addObserver(QString("duplicatesGroups"), &context, [&](DQChangePhase phase, const QString &) {
-        notices << (phase == DQChangePhase::WillChange ? "will" : "did");
-        EXPECT_TRUE(DQMainThread::isMainThread());
-    });
+    recordGroupNotices(notices);
     store.setFilter({DQMemberFilter::Path, "HOLIDAY"});
 
     EXPECT_EQ(texts(notices), (Texts{"will", "did"}));
@@ -227,6 +246,112 @@ TEST_F(DuplicatesControllerTest, theFilterKeepsGroupsWithAMatchingMemberAndTheTo
     EXPECT_EQ(store.duplicatesGroups(), (Groups{holiday, letters, more}));
     EXPECT_EQ(store.count(), 3u);
     EXPECT_EQ(categoriesOf(store), (QList<int>{DQMetaGroupIDAllFiles, DQMetaGroupIDPictures, DQMetaGroupIDDocuments}));
+}
+
+// Sets how many members a store matches on the calling thread, for one test.
+class InlineMatchLimit
+{
+public:
+    explicit InlineMatchLimit(qsizetype members) : m_before(DQDuplicatesController::inlineMatchLimit())
+    {
+        DQDuplicatesController::setInlineMatchLimit(members);
+    }
+    ~InlineMatchLimit() { DQDuplicatesController::setInlineMatchLimit(m_before); }
+
+private:
+    qsizetype m_before;
+};
+
+// Lets every matching task end and its result, stale or not, reach the main thread.
+void deliverEveryMatch()
+{
+    QThreadPool::globalInstance()->waitForDone();
+    dqtest::spinFor(std::chrono::milliseconds(20));
+}
+
+// A group whose members changed, or left or joined a search, is judged as it is now: the verdicts
+// are kept between reads.
+TEST_F(DuplicatesControllerTest, theFilteredListFollowsMembersThatLeaveOrMove)
+{
+    const auto holiday = makeGroup({"/home/ann/Holiday/a.jpg", "/backup/a.jpg", "/old/a.jpg"});
+    const auto letters = makeGroup({"/home/ann/letters/b.pdf", "/backup/b.pdf"}, DQNodeTypeDocument, 10);
+    store.addGroupsArray({holiday, letters});
+    store.setFilter({DQMemberFilter::Path, "holiday"});
+    ASSERT_EQ(store.duplicatesGroups(), (Groups{holiday}));
+
+    store.changeFilePath("/backup/b.pdf", "/backup/holiday/b.pdf");
+    EXPECT_EQ(store.duplicatesGroups(), (Groups{holiday, letters}));
+    store.removeFiles({member(holiday, 0)});
+    EXPECT_EQ(store.duplicatesGroups(), (Groups{letters}));
+    EXPECT_EQ(store.count(), 1u);
+    store.changeFilePath("/backup/holiday/b.pdf", "/backup/b.pdf");
+    EXPECT_TRUE(store.duplicatesGroups().isEmpty());
+}
+
+TEST_F(DuplicatesControllerTest, aLargeStoreAppliesOnlyTheNewestFilterOnceItsMatchingIsDone)
+{
+    const InlineMatchLimit matchElsewhere(0);
+    const auto [holiday, letters, more] = addHolidayGroups();
+    QStringList notices;
+    recordGroupNotices(notices);
+
+    store.setFilter({DQMemberFilter::Path, "letters"});
+    store.setFilter({DQMemberFilter::Path, "HOLIDAY"});
+    // Asked for, not yet applied: the lists are as they were.
+    EXPECT_TRUE(notices.isEmpty());
+    EXPECT_EQ(store.filter(), (DQMemberFilter{DQMemberFilter::Path, "HOLIDAY"}));
+    EXPECT_TRUE(store.appliedFilter().isEmpty());
+    EXPECT_EQ(store.duplicatesGroups().size(), 3);
+
+    deliverEveryMatch();
+    EXPECT_EQ(texts(notices), (Texts{"will", "did"}));
+    EXPECT_EQ(store.appliedFilter(), store.filter());
+    EXPECT_EQ(store.duplicatesGroups(), (Groups{holiday, more}));
+    EXPECT_EQ(store.count(), 2u);
+    EXPECT_EQ(categoriesOf(store), (QList<int>{DQMetaGroupIDAllFiles, DQMetaGroupIDPictures}));
+
+    // Clearing needs no matching: it applies at once, and a search still matching is dropped.
+    notices.clear();
+    store.setFilter({DQMemberFilter::Path, "letters"});
+    store.setFilter({DQMemberFilter::Path, ""});
+    EXPECT_EQ(texts(notices), (Texts{"will", "did"}));
+    deliverEveryMatch();
+    EXPECT_EQ(texts(notices), (Texts{"will", "did"}));
+    EXPECT_EQ(store.duplicatesGroups(), (Groups{holiday, letters, more}));
+    EXPECT_EQ(store.count(), 3u);
+}
+
+TEST_F(DuplicatesControllerTest, changesMadeWhileAFilterIsMatchedCountInItsResult)
+{
+    const InlineMatchLimit matchElsewhere(0);
+    const auto holiday = makeGroup({"/home/ann/Holiday/a.jpg", "/backup/a.jpg", "/old/a.jpg"});
+    const auto letters = makeGroup({"/home/ann/letters/b.pdf", "/backup/b.pdf"}, DQNodeTypeDocument, 10);
+    const auto gone = makeGroup({"/home/holiday/c.jpg", "/backup/c.jpg"});
+    store.addGroupsArray({holiday, letters, gone});
+
+    store.setFilter({DQMemberFilter::Path, "holiday"});
+    // The matching is over and its result on its way, made from the list before these changes.
+    QThreadPool::globalInstance()->waitForDone();
+    store.removeFiles({member(holiday, 0)});
+    store.changeFilePath("/backup/b.pdf", "/backup/holiday/b.pdf");
+    store.removeGroupsLoud({gone});
+    deliverEveryMatch();
+
+    EXPECT_EQ(store.appliedFilter(), store.filter());
+    EXPECT_EQ(store.duplicatesGroups(), (Groups{letters}));
+    EXPECT_EQ(store.count(), 1u);
+    EXPECT_EQ(categoriesOf(store), (QList<int>{DQMetaGroupIDAllFiles, DQMetaGroupIDDocuments}));
+}
+
+TEST_F(DuplicatesControllerTest, aStoreGoneBeforeItsMatchEndsIsLeftAlone)
+{
+    const InlineMatchLimit matchElsewhere(0);
+    auto doomed = std::make_unique<DQDuplicatesController>();
+    doomed->addGroup(makeGroup({"/home/ann/Holiday/a.jpg", "/backup/a.jpg"}));
+    doomed->setFilter({DQMemberFilter::Path, "holiday"});
+    doomed.reset();
+    deliverEveryMatch();
+    SUCCEED();
 }
 
 TEST_F(DuplicatesControllerTest, filterTextIsMatchedLiterally)

@@ -7,12 +7,15 @@
 #include "platform/DQMainThread.h"
 #include "support/TestSupport.h"
 
+#include <QCollator>
+#include <QLocale>
 #include <QObject>
 #include <QStringList>
 
 #include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -375,6 +378,78 @@ TEST(GroupTest, aReleasedGroupLetsGoOfItsMembers)
     group.reset();
     EXPECT_EQ(member->parentGroup(), nullptr);
     EXPECT_EQ(moved->parentGroup(), other);
+}
+
+// The keys made once per group must order texts exactly as comparing the texts themselves with
+// the locale's case-insensitive collation does (under the C locale of the tests: English).
+TEST(GroupTest, sortKeysOrderTextsAsTheCaseInsensitiveCollationDoes)
+{
+    const QStringList texts = {
+        "apple",     "Apple",       "APPLE",      "Banana",       "banana split", "cherry",  "Cherry2", "cherry10",
+        "caf\u00e9", "cafe\u0301",  "cafe",       "caff",         "\u00c9clair",  "eclair",  "zebra",   "\u00e4rger",
+        "Zucker",    "file002130",  "file02130",  "file-002130",  "file_002130",  " spaced", "",        "/Users/me",
+        "/users/Me", "/Users/me/A", "/Users/meA", "\u65e5\u672c", "100%",         "it's",    "a\\b",    "\u0391\u03b2",
+    };
+    QCollator collator{QLocale(QLocale::English)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    const auto sign = [](int value) { return (value > 0) - (value < 0); };
+    for (const QString &a : texts) {
+        for (const QString &b : texts) {
+            SCOPED_TRACE(testing::Message() << "\"" << a.toStdString() << "\" vs \"" << b.toStdString() << "\"");
+            const QByteArray keyA = DQGroup::sortKey(a);
+            const QByteArray keyB = DQGroup::sortKey(b);
+            const int byKeys = sign(std::string_view(keyA.constData(), size_t(keyA.size()))
+                                        .compare(std::string_view(keyB.constData(), size_t(keyB.size()))));
+            EXPECT_EQ(byKeys, sign(collator.compare(a, b)));
+        }
+    }
+    // What the order is for: case apart, and composed and decomposed letters alike.
+    EXPECT_EQ(DQGroup::sortKey("Apple"), DQGroup::sortKey("apple"));
+    EXPECT_EQ(DQGroup::sortKey("caf\u00e9"), DQGroup::sortKey("cafe\u0301"));
+    EXPECT_LT(DQGroup::sortKey("apple"), DQGroup::sortKey("Banana"));
+}
+
+TEST(GroupTest, aGroupsKeysAreThoseOfItsNameAndCommonPath)
+{
+    const auto group = groupOf({QStringLiteral("/Users/me/A/Report.txt"), QStringLiteral("/Users/me/B/Report.txt")});
+    group->prepareForResults();
+    EXPECT_EQ(group->nameSortKey(), DQGroup::sortKey(group->name()));
+    EXPECT_EQ(group->commonPathSortKey(), DQGroup::sortKey(QStringLiteral("/Users/me")));
+}
+
+QStringList pathsOf(const DQGroup::Members &members)
+{
+    QStringList paths;
+    for (const std::shared_ptr<DQFile> &member : members)
+        paths << member->path();
+    return paths;
+}
+
+// The table order is kept between requests, so every change that could move a member in it must
+// make it again.
+TEST(GroupTest, theMembersTableOrderFollowsJoiningLeavingAndChangedMembers)
+{
+    const auto group = groupOf({QStringLiteral("/x/b"), QStringLiteral("/x/C"), QStringLiteral("/x/a")});
+    EXPECT_EQ(pathsOf(*group->membersInTableOrder()), (QStringList{"/x/a", "/x/b", "/x/C"}));
+
+    const auto joining = makeFile(QStringLiteral("/x/B0"));
+    group->addFile(joining);
+    EXPECT_EQ(pathsOf(*group->membersInTableOrder()), (QStringList{"/x/a", "/x/b", "/x/B0", "/x/C"}));
+
+    group->removeFile(group->childrenSnapshot().front()); // "/x/b"
+    EXPECT_EQ(pathsOf(*group->membersInTableOrder()), (QStringList{"/x/a", "/x/B0", "/x/C"}));
+
+    group->removeFileSilently(joining);
+    EXPECT_EQ(pathsOf(*group->membersInTableOrder()), (QStringList{"/x/a", "/x/C"}));
+
+    const std::shared_ptr<DQFile> last = group->childrenSnapshot().back(); // "/x/a"
+    last->setPath(QStringLiteral("/x/d"));
+    group->memberChanged();
+    EXPECT_EQ(pathsOf(*group->membersInTableOrder()), (QStringList{"/x/C", "/x/d"}));
+
+    last->setRemoveForbidden(true);
+    group->memberChanged();
+    EXPECT_EQ(pathsOf(*group->membersInTableOrder()), (QStringList{"/x/d", "/x/C"}));
 }
 
 } // namespace

@@ -78,6 +78,8 @@ TEST_F(DQFilesModelTest, membersComeForbiddenFirstThenLibraryThenByPathIgnoringC
     library->setType(DQNodeTypeCurrentIPhotoLibrary);
     members[0]->setRootFolder(library);   // "D"
     members[1]->setRemoveForbidden(true); // "c"
+    // The group keeps its members' order from the scan; changes behind its back are announced.
+    cherry->memberChanged();
 
     DQFilesModel model(m_store);
     model.setGroups({cherry});

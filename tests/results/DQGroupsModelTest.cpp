@@ -3,6 +3,7 @@
 #include "engine/DQFile.h"
 #include "engine/DQMetaGroupID.h"
 #include "results/DQGroupSort.h"
+#include "results/DQMetaGroupsModel.h"
 #include "results/DQResultsModelsTestSupport.h"
 #include "selection/DQSelectingController.h"
 
@@ -10,6 +11,7 @@
 #include <QPersistentModelIndex>
 #include <QSignalSpy>
 
+#include <chrono>
 #include <gtest/gtest.h>
 
 using namespace dqresultstest;
@@ -241,4 +243,35 @@ TEST_F(DQGroupsModelSearchTest, titlesAndPathsAreSearchedForThePlainText)
     resets.clear();
     model.setSearchFilter({DQMemberFilter::Title, QString()});
     EXPECT_EQ(resets.count(), 0);
+}
+
+// A store too large to match at once applies the search later: the rows, the category totals and
+// the sort follow in one reset each when the result comes in.
+TEST_F(DQGroupsModelSearchTest, aSearchMatchedOffTheMainThreadResetsTheTablesWhenItsResultArrives)
+{
+    struct MatchElsewhere
+    {
+        const qsizetype before = DQDuplicatesController::inlineMatchLimit();
+        MatchElsewhere() { DQDuplicatesController::setInlineMatchLimit(0); }
+        ~MatchElsewhere() { DQDuplicatesController::setInlineMatchLimit(before); }
+    } const matchElsewhere;
+    DQGroupsModel model(m_store, *m_settings.preferences);
+    DQMetaGroupsModel categories(m_store);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+    QSignalSpy categoryResets(&categories, &QAbstractItemModel::modelReset);
+
+    model.setSearchFilter({DQMemberFilter::Path, QStringLiteral("%")});
+    EXPECT_EQ(model.searchFilter().text, QStringLiteral("%"));
+    EXPECT_EQ(model.rowCount(), 6);
+    EXPECT_TRUE(dqtest::spinUntil([&] { return resets.count() == 1; }));
+    EXPECT_EQ(rowTexts(model), (QStringList{"50%", "item1"}));
+    EXPECT_EQ(categoryResets.count(), 1);
+    EXPECT_EQ(categories.index(0, 0).data(DQMetaGroupsModel::CountRole).toULongLong(), 2u);
+
+    model.setSearchFilter({DQMemberFilter::Title, QStringLiteral("it")});
+    model.setSearchFilter({DQMemberFilter::Title, QStringLiteral("'")});
+    EXPECT_TRUE(dqtest::spinUntil([&] { return m_store->appliedFilter() == m_store->filter(); }));
+    dqtest::spinFor(std::chrono::milliseconds(20));
+    EXPECT_EQ(resets.count(), 2);
+    EXPECT_EQ(rowTexts(model), (QStringList{"it's"}));
 }
