@@ -381,7 +381,11 @@ void DQResultsContextMenus::revealInFinder(const QString &path)
 
 void DQResultsContextMenus::revealInFinderAction(DQPathControl *sender)
 {
-    const std::shared_ptr<DQFile> file = sender ? sender->objectValue() : nullptr;
+    revealPathElementOfFile(sender ? sender->objectValue() : nullptr);
+}
+
+void DQResultsContextMenus::revealPathElementOfFile(const std::shared_ptr<DQFile> &file)
+{
     if (!file)
         return;
     const QString path = file->path();

@@ -10,6 +10,7 @@
 class DQFileManagerReveal;
 class DQGroup;
 class DQIgnoreList;
+class DQFile;
 class DQMarkingActions;
 class DQPathControl;
 class DQResultsTargets;
@@ -83,6 +84,9 @@ public:
     void addToIgnoreListAction();
     // A path control's element (double click): reveals what the element stands for.
     void revealInFinderAction(DQPathControl *sender);
+    // The same for a file row whose path the browser paints itself: the clicked path element, as
+    // it stands for that file.
+    void revealPathElementOfFile(const std::shared_ptr<DQFile> &file);
     void revealInFinderFromMenuAction();
     void revealInFinder(const QString &path);
     void revealIniPhotoFromMenuAction();

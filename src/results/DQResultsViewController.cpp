@@ -27,6 +27,7 @@
 #include "results/DQResultsView.h"
 #include "results/DQSortButton.h"
 #include "results/DQSplitView.h"
+#include "scan-window/DQMainWindow.h"
 #include "selection/DQSelectingController.h"
 
 #include <QEvent>
@@ -112,6 +113,11 @@ DQResultsViewController::DQResultsViewController(std::shared_ptr<DQDuplicatesCon
                                                                             filesTableView(), m_filesModel},
                                                    m_store);
     m_marking = new DQMarkingActions(*m_targets, m_selecting, m_view, m_view);
+    m_marking->setUserDefaults(&m_defaults);
+    m_marking->setCollectorFrameProvider([view = QPointer<QWidget>(m_view)] {
+        auto *window = view ? qobject_cast<DQMainWindow *>(view->window()) : nullptr;
+        return window ? window->frameOfCollectorView() : QRectF();
+    });
     m_contextMenus = new DQResultsContextMenus(*m_targets, *m_marking, m_selecting, m_view);
     wireCommands();
     wireSort();
@@ -473,14 +479,7 @@ void DQResultsViewController::switchFileSelectionAction(QObject *sender)
 
 void DQResultsViewController::wireCommands()
 {
-    metaGroupsTableView()->setMenu(m_contextMenus->categoriesMenu());
-    groupsTableView()->setMenu(m_contextMenus->groupsMenu());
-    filesTableView()->setMenu(m_contextMenus->filesMenu());
-    filesTableView()->setGroupingRowMenu(m_contextMenus->groupingRowMenu());
-    for (DQMenuTableView *table : {metaGroupsTableView(), groupsTableView(), filesTableView()}) {
-        connect(table, &DQMenuTableView::menuWillOpen, m_contextMenus,
-                [this](QMenu *menu) { m_contextMenus->validateMenu(menu); });
-    }
+    m_contextMenus->installMenus();
 
     connect(m_fileRowDelegate, &DQFileRowDelegate::checkBoxClicked, this,
             [this] { m_marking->switchFileSelectionAction(m_fileRowDelegate); });
@@ -494,7 +493,7 @@ void DQResultsViewController::wireCommands()
     connect(m_fileRowDelegate, &DQFileRowDelegate::pathComponentDoubleClicked, this,
             [this](const DQPathComponent &component) {
                 m_marking->didPathComponentClicked(component);
-                m_contextMenus->revealInFinder(component.source());
+                m_contextMenus->revealPathElementOfFile(m_targets->clickedFile());
             });
 
     for (int segment = 0; segment < DQResultsView::kSelectionSegments; ++segment) {

@@ -10,9 +10,9 @@
 #include "engine/services/DQSeasonalDates.h"
 #include "major-upgrade/BRMajorUpdateWindowController.h"
 #include "platform/DQApplications.h"
+#include "platform/DQFileSystem.h"
 #include "platform/DQFrameworkVersion.h"
 #include "platform/DQLocalizedStrings.h"
-#include "platform/DQFileSystem.h"
 #include "platform/DQLog.h"
 #include "platform/DQMainThread.h"
 #include "platform/DQNotificationCenter.h"
@@ -20,6 +20,7 @@
 #include "platform/DQUserAccount.h"
 #include "platform/DQUserDefaults.h"
 #include "platform/ui/DQNamedImages.h"
+#include "results/DQResultsViewController.h"
 #include "scan-window/DQMainWindow.h"
 #include "scan-window/DQScanWindowController.h"
 #include "scan-window/SWScanItemControl.h"
@@ -364,6 +365,11 @@ void DupliqaAppDelegate::createScanWindowControllerIfNeeded()
     services.terminationStatus = [this] { return m_terminationStatus; };
     services.setTerminationStatus = [this](DQTerminationStatus status) { setTerminationStatus(status); };
     services.shouldShowCyberMonPromos = [this] { return shouldShowCyberMonPromos(); };
+    services.makeResults = [this](const std::shared_ptr<DQDuplicatesController> &store,
+                                  const std::shared_ptr<DQSelectingController> &selecting) {
+        return std::unique_ptr<DQResultsSet>(
+            std::make_unique<DQResultsViewController>(store, selecting, preferences()));
+    };
     m_scanWindowController->setServices(std::move(services));
 }
 

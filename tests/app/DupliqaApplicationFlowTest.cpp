@@ -1,9 +1,11 @@
 // The whole first use, in process, with the real delegate and its real windows: the tutorial of a
 // fresh settings file hands over to the scan window, folders from a second start join the drop zone,
-// a scan finds duplicates, a scan of an excluded folder is refused, and a quit during a long scan
-// asks first, goes on scanning when told to and ends the program when told to.
+// a scan finds duplicates, which the results browser shows and where copies are marked by rule and by
+// hand with the title bar's totals following, a scan of an excluded folder is refused, and a quit
+// during a long scan asks first, goes on scanning when told to and ends the program when told to.
 
 #include "engine/DQDuplicatesController.h"
+#include "engine/DQFile.h"
 #include "engine/DQIgnoreList.h"
 #include "engine/services/BRABTester.h"
 #include "engine/services/BROrvaneCampaignManager.h"
@@ -13,12 +15,18 @@
 #include "platform/DQMainThread.h"
 #include "platform/DQTestNotificationBus.h"
 #include "platform/DQUserDefaults.h"
+#include "results/DQFilesModel.h"
+#include "results/DQMenuTableView.h"
+#include "scan-window/DQCollectorControl.h"
+#include "scan-window/DQCollectorTotals.h"
 #include "scan-window/DQMainWindow.h"
+#include "scan-window/DQResultsSet.h"
 #include "scan-window/DQScanWindowButtonCell.h"
 #include "scan-window/DQScanWindowController.h"
 #include "scan-window/DQStatusTextView.h"
 #include "scan-window/SWScanItemControl.h"
 #include "scan-window/SWTestAnalyticsRecorder.h"
+#include "selection/DQSelectingController.h"
 #include "shell/DQHandOverTestSupport.h"
 #include "shell/DQServiceProvider.h"
 #include "shell/DQTutorialWindow.h"
@@ -30,10 +38,12 @@
 #include <QCoreApplication>
 #include <QDialog>
 #include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -241,6 +251,74 @@ TEST_F(DupliqaApplicationFlowTest, theFirstUseGoesFromTheTutorialThroughScansToA
     ASSERT_NE(scanWindow().duplicatesController(), nullptr);
     EXPECT_GE(scanWindow().duplicatesController()->size(), quint64(2 * (photo.size() + song.size())));
 
+    // Show Results slides the browser in; the copies are marked by rule and by hand, and the title
+    // bar's totals follow the marks.
+    scanWindow().showResultsButton()->click();
+    ASSERT_TRUE(dqtest::spinUntil([&] { return state() == DQWindowStateResultsShown; }, 10s));
+    DQResultsSet *results = scanWindow().resultsSet();
+    ASSERT_NE(results, nullptr);
+    // Once the slide is over only the browser is left in the window.
+    ASSERT_TRUE(
+        dqtest::spinUntil([&] { return results->view()->isVisible() && !scanWindow().scanView()->isVisible(); }, 10s));
+    EXPECT_FALSE(logged.contains(QStringLiteral("The results browser is not available")));
+    const auto store = scanWindow().duplicatesController();
+    const auto markedTotals = [&store] {
+        std::pair<quint64, quint64> totals;
+        for (const auto &file : store->allFiles()) {
+            if (file->needToRemove()) {
+                totals.first += 1;
+                totals.second += file->sizeOnDisk();
+            }
+        }
+        return totals;
+    };
+    // The marking queue has drained and the window shows what is marked, `count` files when given.
+    const auto totalsSettled = [&](std::optional<quint64> count = std::nullopt) {
+        return dqtest::spinUntil(
+            [&] {
+                const quint64 marked = markedTotals().first;
+                return !scanWindow().selectingController()->isBusy() && (count ? marked == *count : marked > 0) &&
+                       scanWindow().collectorTotals()->count() == marked &&
+                       scanWindow().collectorButton()->count() == qint64(marked);
+            },
+            10s);
+    };
+    scanWindow().autoCollect(nullptr);
+    ASSERT_TRUE(totalsSettled()) << "the rules mark copies";
+    const quint64 markedByRule = markedTotals().first;
+    EXPECT_EQ(scanWindow().collectorTotals()->size(), markedTotals().second);
+    EXPECT_EQ(scanWindow().collectorButton()->sizeInBytes(), markedTotals().second);
+
+    auto *groupsTable = results->view()->findChild<DQMenuTableView *>(QStringLiteral("groupsTable"));
+    auto *filesTable = results->view()->findChild<DQMenuTableView *>(QStringLiteral("filesTable"));
+    ASSERT_NE(groupsTable, nullptr);
+    ASSERT_NE(filesTable, nullptr);
+    // A group with a marked copy: Return on that copy puts it back, and a second Return marks it again.
+    const auto *files = static_cast<const DQFilesModel *>(filesTable->model());
+    int markedRow = -1;
+    for (int row = 0; row < groupsTable->model()->rowCount() && markedRow < 0; ++row) {
+        groupsTable->selectRow(row);
+        ASSERT_TRUE(dqtest::spinUntil([&] { return files->rowCount() == 2; }, 5s));
+        for (int fileRow = 0; fileRow < files->rowCount(); ++fileRow) {
+            if (files->fileAt(fileRow)->needToRemove())
+                markedRow = fileRow;
+        }
+    }
+    ASSERT_GE(markedRow, 0);
+    filesTable->setFocus();
+    filesTable->selectRow(markedRow);
+    QTest::keyClick(filesTable, Qt::Key_Return);
+    ASSERT_TRUE(totalsSettled(markedByRule - 1));
+    EXPECT_EQ(scanWindow().collectorTotals()->size(), markedTotals().second);
+    QTest::keyClick(filesTable, Qt::Key_Return);
+    ASSERT_TRUE(totalsSettled(markedByRule));
+    EXPECT_EQ(scanWindow().collectorTotals()->size(), markedTotals().second);
+    EXPECT_EQ(scanWindow().collectorButton()->sizeInBytes(), markedTotals().second);
+
+    // Back to the scan view: the next scans start from the drop zone as before.
+    scanWindow().backToScan(nullptr);
+    ASSERT_TRUE(dqtest::spinUntil([&] { return state() == DQWindowStateDuplicatesFound; }, 10s));
+
     // A folder the user excluded is refused.
     DQIgnoreList::sharedIgnoreList().addToExcludePathsList(
         {{QStringLiteral("Value"), excluded}, {QStringLiteral("Enabled"), true}});
@@ -250,7 +328,7 @@ TEST_F(DupliqaApplicationFlowTest, theFirstUseGoesFromTheTutorialThroughScansToA
               DQLocalizedStrings::localizedString(QStringLiteral("StatusTextViewStatus_TheOnlyFolderExcluded")));
     EXPECT_EQ(scanWindow().statusView()->subStatus(),
               DQLocalizedStrings::localizedString(QStringLiteral("StatusTextViewSubStatus_CantScanExcludedFolder")));
-    EXPECT_EQ(states.mid(3), (QList<int>{0, 1, 4}));
+    EXPECT_EQ(states.mid(3), (QList<int>{7, 3, 0, 1, 4}));
 
     // A quit during a long scan asks; going on keeps the scan running.
     scanFromTheDropZone({large});

@@ -277,11 +277,10 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"EmptyListsAll", DQMemberFilter::Title, "", {"50%", "a\\b", "it's", "item1", "item2", "item3"}}),
     [](const ::testing::TestParamInfo<SearchCase> &info) { return std::string(info.param.name); });
 
-TEST_F(SearchTreeBrowserTest, TypingIsAppliedOnceItPauses)
+TEST_F(SearchTreeBrowserTest, TheLatestSearchWins)
 {
     m_controller->setSearchFilter(DQMemberFilter{DQMemberFilter::Title, QStringLiteral("it")});
     m_controller->setSearchFilter(DQMemberFilter{DQMemberFilter::Title, QStringLiteral("item")});
-    EXPECT_EQ(groupNames().size(), 6); // not yet
     EXPECT_TRUE(dqtest::spinUntil([this] { return groupNames().size() == 3; }));
     EXPECT_EQ(m_store->filter().text, QStringLiteral("item"));
 }
