@@ -591,6 +591,22 @@ void DQResultsViewController::filesTableBecameFirstResponder()
 
 // --- split views ---
 
+void DQResultsViewController::restoreGroupsPaneMinimum()
+{
+    // The view is first laid out at the scan window's size, where the groups pane is squeezed below
+    // its minimum; a grown window gives its width to the files side, so the groups pane takes back
+    // its minimum as soon as there is room for both.
+    if (!m_view)
+        return;
+    DQSplitter *split = m_view->groupSplitView();
+    const QList<QRect> panes = split->paneFrames();
+    if (panes.size() < 2 || panes.at(0).width() >= kGroupsPaneMinimum)
+        return;
+    const int room = split->width() - split->dividerThickness();
+    if (room >= kGroupsPaneMinimum + int(m_groupSplitViewDelegate.minimumLength(1)))
+        split->setPosition(kGroupsPaneMinimum, 0);
+}
+
 void DQResultsViewController::setUpSplitViews()
 {
     m_groupSplitViewDelegate.setPriority(1, 0);
@@ -598,6 +614,7 @@ void DQResultsViewController::setUpSplitViews()
     m_groupSplitViewDelegate.setPriority(0, 1);
     m_groupSplitViewDelegate.setMinimumLength(kFilesSideMinimum, 1);
     m_view->groupSplitView()->setDelegate(&m_groupSplitViewDelegate);
+    m_view->groupSplitView()->installEventFilter(this);
 
     m_filesSplitDelegate = std::make_unique<DQFilesSplitDelegate>([this] {
         DQFilesSplitDelegate::Rows rows;
@@ -655,6 +672,8 @@ bool DQResultsViewController::eventFilter(QObject *watched, QEvent *event)
         m_shownOnce = true;
         m_view->filesTableSplitView()->setPosition(int(DQFilesSplitDelegate::kPreviewMinimum), 0);
     }
+    if (watched == m_view->groupSplitView() && event->type() == QEvent::Resize)
+        QMetaObject::invokeMethod(this, &DQResultsViewController::restoreGroupsPaneMinimum, Qt::QueuedConnection);
     // The window gives no word of a drag of its edge beginning or ending: a run of resizes is taken
     // for one, ending once the size has held still for a moment. The filter sees the resize before
     // the window lays its panes out, so the lower minimum already applies to this one.

@@ -129,6 +129,7 @@ protected:
 
 private:
     void applySearchFilter();
+    void restoreGroupsPaneMinimum();
     void buildTables();
     void wireCommands();
     void wireSort();

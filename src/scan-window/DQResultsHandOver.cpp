@@ -1,5 +1,6 @@
 #include "scan-window/DQResultsHandOver.h"
 
+#include "platform/DQLocalizedStrings.h"
 #include "platform/DQLog.h"
 #include "platform/DQMainThread.h"
 #include "scan-window/DQCollectorControl.h"
@@ -19,6 +20,7 @@
 
 #include <QGuiApplication>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 
 #include <algorithm>
@@ -41,6 +43,7 @@ DQResultsHandOver::DQResultsHandOver(DQMainWindow *window, DQScanView *view, QOb
     connect(m_slide, &DQResultsSlide::finished, this, [this](bool toResults) { didFinishSlide(toResults); });
     connect(m_totals, &DQCollectorTotals::collectorNotEmptyChanged, this, &DQResultsHandOver::collectorNotEmptyChanged);
     setUpCollectorButton();
+    setUpBackButton();
 }
 
 DQResultsHandOver::~DQResultsHandOver()
@@ -67,6 +70,25 @@ void DQResultsHandOver::setUpCollectorButton()
     DQViewAlpha::setAlphaValue(bar, 0);
     bar->show();
     m_window->setCollectorView(bar);
+}
+
+void DQResultsHandOver::setUpBackButton()
+{
+    // The window places it at the title bar's left on the first arrival of the results and fades it
+    // in and out with them.
+    auto *back = new QPushButton(
+        DQLocalizedStrings::localizedString(QStringLiteral("ButtonTitle_BackToScan"), QStringLiteral("Buttons")));
+    back->setObjectName(QStringLiteral("backToScan"));
+    back->setToolTip(
+        DQLocalizedStrings::localizedString(QStringLiteral("ButtonToolTip_BackToScan"), QStringLiteral("Buttons")));
+    back->setFocusPolicy(Qt::NoFocus);
+    back->adjustSize();
+    connect(back, &QPushButton::clicked, this, [this, back] { Q_EMIT backClicked(back); });
+    if (TLTitlebarView *titleBar = m_window->titleBarView())
+        back->setParent(titleBar);
+    DQViewAlpha::setAlphaValue(back, 0);
+    back->hide();
+    m_window->setBackButton(back);
 }
 
 DQSelectingControllerDisplay *DQResultsHandOver::selectingDisplay() const
@@ -101,6 +123,7 @@ bool DQResultsHandOver::build(const DQResultsSetFactory &factory, const std::sha
     m_display = std::move(display);
     m_selecting = std::move(selecting);
     m_resultsSet = std::move(set);
+    m_resultsSet->view()->setContentsMargins(0, m_view->topInset(), 0, 0);
     m_resultsSet->setFolderNames(folderNames);
     m_selectedMetaGroupName = m_resultsSet->selectedMetaGroupName();
     QPointer<DQResultsHandOver> self(this);

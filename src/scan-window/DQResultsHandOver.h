@@ -82,11 +82,14 @@ Q_SIGNALS:
     void collectorNotEmptyChanged(bool notEmpty);
     // The bar's deselect button.
     void deselectClicked();
+    // The title bar's back button.
+    void backClicked(QObject *sender);
     // A search filter came due (after the typing pause, or at once for a cleared field).
     void searchApplied();
 
 private:
     void setUpCollectorButton();
+    void setUpBackButton();
     void slideViews(bool toResults);
     void didFinishSlide(bool toResults);
     void growWindowForResults();

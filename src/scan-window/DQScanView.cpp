@@ -73,8 +73,7 @@ void DQScanView::build()
     m_contentSuperview->installEventFilter(this);
 
     const QSize size = m_scanView->size();
-    // The content may begin under the title bar (full-size window) or below the standard strip.
-    const int topInset = std::max(0, kShownTitleBarHeight - m_contentSuperview->mapTo(m_window, QPoint()).y());
+    const int topInset = this->topInset();
 
     m_dropView = new DQDropView(m_scanView);
     m_dropView->setObjectName(QStringLiteral("dropView"));
@@ -180,6 +179,12 @@ void DQScanView::placeButtonsAtStart()
     m_startScanButton->setEnabled(false);
     m_plusButton->setProperty(kAwayProperty, false);
     DQViewAlpha::setAlphaValue(m_plusButton, 1);
+}
+
+int DQScanView::topInset() const
+{
+    // The content may begin under the title bar (full-size window) or below the standard strip.
+    return std::max(0, kShownTitleBarHeight - m_contentSuperview->mapTo(m_window, QPoint()).y());
 }
 
 bool DQScanView::eventFilter(QObject *watched, QEvent *event)

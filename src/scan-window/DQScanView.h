@@ -41,6 +41,9 @@ public:
     ~DQScanView() override;
 
     QWidget *contentSuperview() const { return m_contentSuperview; }
+    // How far the content container reaches under the title bar: what a view placed in it keeps
+    // clear at its top.
+    int topInset() const;
     QWidget *scanView() const { return m_scanView; }
     DQDropView *dropView() const { return m_dropView; }
     SWScanItemControl *scanControl() const { return m_scanControl; }

@@ -122,6 +122,7 @@ void DQScanWindowController::loadMyNibFile()
             [this](bool notEmpty) { m_collectorNotEmpty = notEmpty; });
     connect(m_handOver, &DQResultsHandOver::deselectClicked, this,
             [this] { putAllFilesBack(m_handOver->collectorButton()); });
+    connect(m_handOver, &DQResultsHandOver::backClicked, this, [this](QObject *sender) { backToScan(sender); });
     connect(m_handOver, &DQResultsHandOver::searchApplied, this,
             [] { trackEvent(QStringLiteral("Scan Results"), QStringLiteral("Search for Results"), QString()); });
     connectScanView();
