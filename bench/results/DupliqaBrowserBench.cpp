@@ -95,22 +95,27 @@ int main(int argc, char **argv)
     QElapsedTimer clock;
     int status = 0;
 
+    DQMemberFilter searched;
     const auto search = [&](DQMemberFilter::Field field, const char *text) {
-        browser->setSearchFilter({field, QString::fromUtf8(text)});
+        searched = {field, QString::fromUtf8(text)};
+        browser->setSearchFilter(searched);
     };
+    // A large store matches a search off the main thread: the step ends when the tables show it.
+    const auto searchShown = [&] { return store->appliedFilter() == searched; };
     struct Step
     {
         QString name;
         std::function<void()> run;
+        std::function<bool()> done = [] { return true; };
     };
     const std::vector<Step> steps = {
         {"select every group", [&] { browser->groupsTableView()->selectAll(); }},
         {"sort by path", [&] { browser->resultsView()->sortButton()->setSortType(DQGroupSort::ByPath); }},
         {"sort by size", [&] { browser->resultsView()->sortButton()->setSortType(DQGroupSort::BySize); }},
-        {"search title \"1\"", [&] { search(DQMemberFilter::Title, "1"); }},
-        {"search path \"%\"", [&] { search(DQMemberFilter::Path, "%"); }},
-        {"search either \"e02\"", [&] { search(DQMemberFilter::PathOrTitle, "e02"); }},
-        {"search cleared", [&] { search(DQMemberFilter::PathOrTitle, ""); }},
+        {"search title \"1\"", [&] { search(DQMemberFilter::Title, "1"); }, searchShown},
+        {"search path \"%\"", [&] { search(DQMemberFilter::Path, "%"); }, searchShown},
+        {"search either \"e02\"", [&] { search(DQMemberFilter::PathOrTitle, "e02"); }, searchShown},
+        {"search cleared", [&] { search(DQMemberFilter::PathOrTitle, ""); }, searchShown},
         {"select one group",
          [&] {
              QAbstractItemView *groups = browser->groupsTableView();
@@ -128,6 +133,8 @@ int main(int argc, char **argv)
 
     size_t next = 0;
     std::function<void()> runNext;
+    // Polls the running step until it is shown (lives as long as the steps do).
+    std::function<void()> whenDone;
     runNext = [&] {
         if (next == steps.size()) {
             application.quit();
@@ -136,13 +143,20 @@ int main(int argc, char **argv)
         stalls.restart();
         clock.start();
         steps[next].run();
-        const double milliseconds = double(clock.nsecsElapsed()) / 1e6;
-        // A while after the step, so that the paint it caused counts in the gap.
-        QTimer::singleShot(60, &application, [&, milliseconds] {
-            report(steps[next].name, milliseconds);
-            ++next;
-            runNext();
-        });
+        whenDone = [&] {
+            if (!steps[next].done()) {
+                QTimer::singleShot(1, &application, whenDone);
+                return;
+            }
+            const double milliseconds = double(clock.nsecsElapsed()) / 1e6;
+            // A while after the step, so that the paint it caused counts in the gap.
+            QTimer::singleShot(60, &application, [&, milliseconds] {
+                report(steps[next].name, milliseconds);
+                ++next;
+                runNext();
+            });
+        };
+        whenDone();
     };
 
     FirstPaint firstPaint(clock);

@@ -27,10 +27,18 @@ QVariantList DQArrayController::selectedKeys() const
     QVariantList keys;
     if (!m_selection)
         return keys;
-    QModelIndexList rows = m_selection->selectedRows();
-    std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
-    for (const QModelIndex &index : std::as_const(rows)) {
-        const QVariant key = m_keyAt(index.row());
+    // By the selection's ranges rather than an index per selected row: a table with every one of
+    // its thousands of rows selected holds one range.
+    std::vector<int> rows;
+    for (const QItemSelectionRange &range : m_selection->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    keys.reserve(qsizetype(rows.size()));
+    for (const int row : rows) {
+        const QVariant key = m_keyAt(row);
         if (key.isValid())
             keys.append(key);
     }
