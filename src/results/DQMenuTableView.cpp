@@ -217,6 +217,27 @@ void DQMenuTableView::initViewItemOption(QStyleOptionViewItem *option) const
     option->showDecorationSelected = false;
 }
 
+QModelIndex DQMenuTableView::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    QModelIndex next = QTableView::moveCursor(cursorAction, modifiers);
+    const QAbstractItemModel *rows = model();
+    if (!rows || !next.isValid() || (rows->flags(next) & Qt::ItemIsSelectable))
+        return next;
+    // On the way the key points, else (a page up onto the first grouping row) the nearest one back.
+    const int way =
+        cursorAction == MoveUp || cursorAction == MovePageUp || cursorAction == MoveHome || cursorAction == MovePrevious
+            ? -1
+            : 1;
+    for (const int step : {way, -way}) {
+        for (int row = next.row() + step; row >= 0 && row < rows->rowCount(); row += step) {
+            const QModelIndex candidate = rows->index(row, next.column());
+            if (rows->flags(candidate) & Qt::ItemIsSelectable)
+                return candidate;
+        }
+    }
+    return currentIndex();
+}
+
 void DQMenuTableView::forgetClickedRowLater()
 {
     const quint64 click = ++m_clickGeneration;

@@ -76,6 +76,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    // The arrow and paging keys pass over rows that cannot be selected (the files table's grouping
+    // rows), so the keyboard never leaves the table without a selected row.
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     // A selected row looks different in the focused table of the active window: every row shown
     // is drawn again when that changes, not only the current one.
     void focusInEvent(QFocusEvent *event) override;

@@ -302,3 +302,25 @@ TEST_F(MenuTableViewTest, SizesRowsAllAtOnce)
 }
 
 } // namespace
+
+TEST_F(MenuTableViewTest, TheArrowsPassOverRowsThatCannotBeSelected)
+{
+    // Rows 0 and 3 stand for groups, as the files table's grouping rows do.
+    makeTable(QStringLiteral("filesTable"), 6);
+    for (const int row : {0, 3})
+        m_model.item(row)->setFlags(Qt::ItemIsEnabled);
+    m_table->show();
+    m_table->setFocus();
+    m_table->selectionModel()->setCurrentIndex(m_model.index(2, 0), QItemSelectionModel::ClearAndSelect);
+    const struct
+    {
+        Qt::Key key;
+        int row;
+    } steps[] = {{Qt::Key_Down, 4}, {Qt::Key_Up, 2},       {Qt::Key_Up, 1},
+                 {Qt::Key_Up, 1},   {Qt::Key_PageDown, 5}, {Qt::Key_PageUp, 1}};
+    for (const auto &step : steps) {
+        QTest::keyClick(m_table.get(), step.key);
+        EXPECT_EQ(m_table->currentIndex().row(), step.row) << "after key " << step.key;
+        EXPECT_EQ(selectedRows(), QList<int>{step.row});
+    }
+}
