@@ -11,6 +11,7 @@
 #include <QItemSelectionModel>
 
 #include <algorithm>
+#include <vector>
 
 DQResultsTargets::DQResultsTargets(const Tables &tables, const std::weak_ptr<DQDuplicatesController> &store)
     : m_tables(tables), m_store(store)
@@ -63,13 +64,20 @@ std::shared_ptr<DQGroup> DQResultsTargets::clickedGroup() const
 
 DQResultsTargets::Groups DQResultsTargets::selectedGroups() const
 {
-    QModelIndexList rows = m_tables.groups->selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
+    // By the selection's ranges: with every group selected there is one range, where an index per
+    // selected row would cost a pass of its own over thousands of rows.
+    std::vector<int> rows;
+    for (const QItemSelectionRange &range : m_tables.groups->selectionModel()->selection()) {
+        for (int row = range.top(); row <= range.bottom(); ++row)
+            rows.push_back(row);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     Groups groups;
-    groups.reserve(rows.size());
-    for (const QModelIndex &index : rows) {
-        if (auto group = m_tables.groupsModel->groupAt(index.row()))
-            groups.append(group);
+    groups.reserve(qsizetype(rows.size()));
+    for (const int row : rows) {
+        if (auto group = m_tables.groupsModel->groupAt(row))
+            groups.append(std::move(group));
     }
     return groups;
 }
