@@ -32,5 +32,9 @@ void DQPreviewImageView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     const QSize logical = (QSizeF(m_image.size()) / m_image.devicePixelRatio()).toSize();
-    painter.drawImage(fittedRect(logical, rect()), m_image);
+    const QRect target = fittedRect(logical, rect().adjusted(Margin, Margin, -Margin, -Margin));
+    painter.drawImage(target, m_image);
+    // A hairline edge, so that a page or picture as pale as the window keeps its outline.
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawRect(QRectF(target).adjusted(-0.5, -0.5, 0.5, 0.5));
 }

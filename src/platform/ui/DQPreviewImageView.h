@@ -9,6 +9,9 @@ class DQPreviewImageView : public QWidget
     Q_OBJECT
 
 public:
+    // Room left around the picture so that a white page stands apart from the window's edge.
+    static constexpr int Margin = 8;
+
     explicit DQPreviewImageView(QWidget *parent = nullptr);
 
     void setImage(const QImage &image);

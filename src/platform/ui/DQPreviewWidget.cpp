@@ -395,7 +395,7 @@ void DQPreviewWidget::stopMedia()
 
 QSize DQPreviewWidget::decodeSize() const
 {
-    const QSize logical = size();
+    const QSize logical = size() - QSize(2, 2) * DQPreviewImageView::Margin;
     if (logical.width() < 16 || logical.height() < 16)
         return FallbackDecodeSize;
     return logical * devicePixelRatioF();
