@@ -28,6 +28,8 @@
 #include <QVideoWidget>
 
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <memory>
 
 struct DQPreviewWidget::Result
@@ -123,6 +125,20 @@ QString readTextStart(const QString &path)
     return text;
 }
 
+// In UTC: a local time would be worked out through the C library's time-zone state, which is not
+// meant to be set up from several threads at once; the main thread turns it into local time.
+QDateTime modificationTimeUtc(const QString &path)
+{
+    std::error_code error;
+    const auto written =
+        std::filesystem::last_write_time(std::filesystem::path(QFile::encodeName(path).toStdString()), error);
+    if (error)
+        return {};
+    const auto sinceEpoch = std::chrono::file_clock::to_sys(written).time_since_epoch();
+    return QDateTime::fromMSecsSinceEpoch(std::chrono::duration_cast<std::chrono::milliseconds>(sinceEpoch).count(),
+                                          Qt::UTC);
+}
+
 Result loadPreview(const QString &path, const QSize &box, const std::shared_ptr<std::atomic<quint64>> &latest,
                    quint64 request)
 {
@@ -132,7 +148,7 @@ Result loadPreview(const QString &path, const QSize &box, const std::shared_ptr<
     result.exists = info.exists();
     result.isFolder = info.isDir();
     result.size = info.size();
-    result.modified = info.lastModified();
+    result.modified = modificationTimeUtc(path);
     result.kind = Kind::Icon;
     if (!result.exists || result.isFolder || !info.isReadable())
         return result;
@@ -364,7 +380,7 @@ void DQPreviewWidget::showIcon(const Result &result)
             facts << QLocale().formattedDataSize(result.size, 1, QLocale::DataSizeSIFormat);
         if (!result.mimeComment.isEmpty())
             facts << result.mimeComment;
-        facts << DQDateFormat::mediumDateTime(result.modified);
+        facts << DQDateFormat::mediumDateTime(result.modified.toLocalTime());
     }
     m_factsLabel->setText(facts.join(QStringLiteral("  ·  ")));
     m_stack->setCurrentWidget(m_iconPage);
