@@ -44,6 +44,8 @@ struct DQPreviewWidget::Result
     qint64 size = 0;
     QDateTime modified;
     QString mimeComment;
+    QString iconName;
+    QString genericIconName;
 };
 
 namespace {
@@ -154,6 +156,8 @@ Result loadPreview(const QString &path, const QSize &box, const std::shared_ptr<
         return result;
     const QMimeType mime = QMimeDatabase().mimeTypeForFile(info);
     result.mimeComment = mime.comment();
+    result.iconName = mime.iconName();
+    result.genericIconName = mime.genericIconName();
     const Kind kind = DQPreviewWidget::kindForMimeType(mime.name());
     // A newer request has come in: nothing of this one will be shown, so skip the expensive part.
     if (latest->load() != request)
@@ -364,12 +368,15 @@ void DQPreviewWidget::apply(const Result &result)
 
 void DQPreviewWidget::showIcon(const Result &result)
 {
-    // The icon provider looks at the desktop's theme and must stay on this thread; it only stats.
+    // The icon comes from the content type the worker found: asking the icon provider about the
+    // file itself would read it here, on the main thread. The provider stays on this thread.
     static QFileIconProvider provider;
     const QFileInfo info(m_path);
-    const QIcon icon = result.exists
-                           ? provider.icon(info)
-                           : provider.icon(result.isFolder ? QFileIconProvider::Folder : QFileIconProvider::File);
+    QIcon icon = QIcon::fromTheme(result.iconName);
+    if (icon.isNull())
+        icon = QIcon::fromTheme(result.genericIconName);
+    if (icon.isNull())
+        icon = provider.icon(result.isFolder ? QFileIconProvider::Folder : QFileIconProvider::File);
     m_iconLabel->setPixmap(icon.pixmap(QSize(128, 128), devicePixelRatioF()));
     m_nameLabel->setText(m_title.isEmpty() ? info.fileName() : m_title);
     QStringList facts;

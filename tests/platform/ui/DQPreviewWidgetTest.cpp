@@ -207,6 +207,23 @@ TEST_F(PreviewWidgetTest, picturesAreDecodedToFitTheWidget)
     EXPECT_NEAR(double(shown.width()) / shown.height(), 2.0, 0.02);
 }
 
+TEST_F(PreviewWidgetTest, aReducedPictureIsDecodedAgainWhenTheWidgetGrows)
+{
+    widget.show();
+    ASSERT_TRUE(load(tree.write(QStringLiteral("wide.png"), pngBytes({2000, 1000}, Qt::green))));
+    const int before = widget.image().width();
+
+    widget.resize(1200, 900);
+    ASSERT_TRUE(dqtest::spinUntil([&] { return !widget.isLoading(); }));
+    EXPECT_GT(widget.image().width(), before * 2);
+    EXPECT_EQ(widget.kind(), Kind::Image);
+
+    // A picture already shown whole is not read again, however large the widget.
+    ASSERT_TRUE(load(tree.write(QStringLiteral("small.png"), pngBytes({50, 50}, Qt::red))));
+    widget.resize(1600, 1200);
+    EXPECT_FALSE(widget.isLoading());
+}
+
 TEST_F(PreviewWidgetTest, aPictureBeyondTheAllocationLimitIsNotDecoded)
 {
     // A valid PNG header claiming 20,000 x 20,000 pixels: far beyond the limit, so the reader must
