@@ -436,3 +436,11 @@ void DQPreviewWidget::resizeEvent(QResizeEvent *event)
     if (fitted.width() > shown.width() * 3 / 2)
         load(true);
 }
+
+void DQPreviewWidget::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    // Closing the panel or leaving the results must not leave a song playing where nobody sees it.
+    if (m_player && m_player->playbackState() == QMediaPlayer::PlayingState)
+        m_player->pause();
+}

@@ -290,6 +290,12 @@ TEST_F(PreviewWidgetTest, mediaIsOpenedButNotPlayed)
     dqtest::spinFor(100ms);
     EXPECT_NE(widget.mediaPlayer()->playbackState(), QMediaPlayer::PlayingState);
     EXPECT_EQ(widget.mediaPlayer()->source(), QUrl::fromLocalFile(widget.path()));
+
+    // Hiding the preview stops what the person started.
+    widget.show();
+    widget.mediaPlayer()->play();
+    widget.hide();
+    EXPECT_NE(widget.mediaPlayer()->playbackState(), QMediaPlayer::PlayingState);
 }
 
 // Freeze detectors: the window must keep serving its timers while a huge file loads.
