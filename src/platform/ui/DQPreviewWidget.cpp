@@ -119,11 +119,13 @@ QString readTextStart(const QString &path)
     const qsizetype nul = bytes.indexOf('\0');
     if (nul >= 0)
         bytes.truncate(nul);
+    // The decoder keeps a character cut by the bound as pending state instead of marking it bad, so
+    // only real errors count: a file that is not UTF-8 is most likely in a single-byte encoding,
+    // which Latin-1 shows byte for byte.
     QStringDecoder decoder(QStringDecoder::Utf8);
     QString text = decoder(bytes);
-    // A cut through a multi-byte character leaves one replacement mark at the end; drop it.
-    if (bytes.size() == DQPreviewWidget::TextReadLimit && text.endsWith(QChar::ReplacementCharacter))
-        text.chop(1);
+    if (decoder.hasError())
+        return QString::fromLatin1(bytes);
     return text;
 }
 

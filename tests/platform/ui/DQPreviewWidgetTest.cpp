@@ -198,6 +198,13 @@ TEST_F(PreviewWidgetTest, textCutInsideACharacterLeavesNoReplacementMark)
     EXPECT_EQ(widget.text(), QString(DQPreviewWidget::TextReadLimit - 1, QLatin1Char('a')));
 }
 
+TEST_F(PreviewWidgetTest, textThatIsNotUtf8IsShownByteForByte)
+{
+    ASSERT_TRUE(load(tree.write(QStringLiteral("latin.txt"), "caf\xe9 cr\xe8me\n")));
+    ASSERT_EQ(widget.kind(), Kind::Text);
+    EXPECT_EQ(widget.text(), QStringLiteral("caf\u00e9 cr\u00e8me\n"));
+}
+
 TEST_F(PreviewWidgetTest, picturesAreDecodedToFitTheWidget)
 {
     ASSERT_TRUE(load(tree.write(QStringLiteral("wide.png"), pngBytes({2000, 1000}, Qt::green))));
