@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/ui/DQPreviewItem.h"
+
+#include <QList>
+#include <QWidget>
+
+class DQPreviewWidget;
+
+// A floating tool window previewing one of a list of items. The arrow keys move through the list,
+// Space and Escape close it; the owner hears of the closing and of every move.
+class DQPreviewPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit DQPreviewPanel(QWidget *parent = nullptr);
+
+    // Shows items[index]; an index outside the list shows the first item (or nothing for no items).
+    void setItems(const QList<DQPreviewItem> &items, int index);
+    QList<DQPreviewItem> items() const { return m_items; }
+    int currentIndex() const { return m_index; }
+    DQPreviewWidget *previewWidget() const { return m_preview; }
+
+    void toggle();
+
+Q_SIGNALS:
+    void currentIndexChanged(int index);
+    void closed();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    void moveBy(int step);
+    void showCurrent();
+
+    DQPreviewWidget *m_preview;
+    QList<DQPreviewItem> m_items;
+    int m_index = -1;
+};
