@@ -1,12 +1,12 @@
 #include "results/DQPieChartView.h"
 
+#include "DQPieChartTestSupport.h"
 #include "DQResultsBrowserTestSupport.h"
 #include "scan-window/DQTextLayer.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QImage>
-#include <QMouseEvent>
 #include <QPixmap>
 #include <QSignalSpy>
 
@@ -42,6 +42,11 @@ struct AngleCase
     QList<quint64> sizes;
     QList<double> shares; // of the circle per category, before the gap
 };
+
+void PrintTo(const AngleCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class PieChartAngles : public ::testing::TestWithParam<AngleCase>
 {
@@ -101,14 +106,7 @@ protected:
         m_view.setMetaGroups(categories({600, 300, 95, 5}));
     }
 
-    // A point halfway out along the middle of entry k's wedge.
-    QPointF inWedge(int k) const
-    {
-        const auto wedge = DQPieChartView::wedges(m_view.metaGroups())[k];
-        const qreal mid = wedge->offset + wedge->angle / 2;
-        const qreal r = (m_view.discRadius() + m_view.wedgeRadius()) / 2;
-        return m_view.chartCenter() + QPointF(r * std::sin(mid), -r * std::cos(mid));
-    }
+    QPointF inWedge(int k) const { return dqpiecharttest::inWedge(m_view, k); }
     // Between the first two wedges, just off the disc.
     QPointF inGap() const
     {
@@ -120,24 +118,14 @@ protected:
 
     void mouse(QEvent::Type type, const QPointF &point)
     {
-        const bool down = type == QEvent::MouseButtonPress || type == QEvent::MouseMove ? m_down : false;
         if (type == QEvent::MouseButtonPress)
             m_down = true;
         if (type == QEvent::MouseButtonRelease)
             m_down = false;
-        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-        const Qt::MouseButtons buttons =
-            type == QEvent::MouseButtonPress || (type == QEvent::MouseMove && down) ? Qt::LeftButton : Qt::NoButton;
-        QMouseEvent event(type, point, m_view.mapToGlobal(point), button, buttons, Qt::NoModifier);
-        QApplication::sendEvent(&m_view, &event);
+        dqpiecharttest::sendMouse(m_view, type, point, m_down ? Qt::LeftButton : Qt::NoButton);
     }
     void move(const QPointF &point) { mouse(QEvent::MouseMove, point); }
-    void click(const QPointF &press, const QPointF &release)
-    {
-        mouse(QEvent::MouseButtonPress, press);
-        move(release);
-        mouse(QEvent::MouseButtonRelease, release);
-    }
+    void click(const QPointF &press, const QPointF &release) { dqpiecharttest::click(m_view, press, release); }
     void leave()
     {
         QEvent event(QEvent::Leave);
@@ -210,6 +198,11 @@ struct ClickCase
     int releaseOn; // -1: the disc
     int selected;  // the index reported, -1 for none
 };
+
+void PrintTo(const ClickCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class PieChartClicks : public PieChartViewTest, public ::testing::WithParamInterface<ClickCase>
 {
