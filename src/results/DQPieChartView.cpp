@@ -161,17 +161,28 @@ QList<std::optional<DQPieChartView::Wedge>> DQPieChartView::wedges(const QList<C
 
 void DQPieChartView::setMetaGroups(const QList<Category> &metaGroups)
 {
+    const auto idsOf = [](const QList<Category> &list) {
+        QList<int> ids;
+        for (const Category &category : list)
+            ids.append(category.groupID);
+        return ids;
+    };
+    const bool sameParts = idsOf(metaGroups) == idsOf(m_metaGroups);
     m_metaGroups = metaGroups;
     m_totalSize = 0;
     for (const Category &category : metaGroups)
         if (category.groupID != 0)
             m_totalSize += category.size;
     m_wedges = wedges(metaGroups);
-    // The old parts are gone: a hover or press on them must not light a wedge of the new list.
-    m_hovered = kNone;
-    m_pressed = kNone;
-    m_discPressed = false;
-    rebuildWedgeLayers();
+    if (!sameParts) {
+        // The old parts are gone: a hover or press on them must not light a wedge of the new list.
+        m_hovered = kNone;
+        m_pressed = kNone;
+        rebuildWedgeLayers();
+    }
+    // Recounted totals keep the layers, so a lit wedge does not fade out and back in.
+    for (DQLayer *layer : std::as_const(m_wedgeLayers))
+        layer->setNeedsDisplay();
     updateLook();
     update();
 }
@@ -184,13 +195,12 @@ void DQPieChartView::rebuildWedgeLayers()
         auto *layer = new DQLayer(QStringLiteral("slice"), this);
         layer->setFrame(rect());
         layer->setOpacityImmediately(m_metaGroups[k].groupID == 0 ? 0 : kNormalOpacity);
-        const QColor color = m_metaGroups[k].color;
-        layer->setDrawDelegate([this, k, color](QPainter *painter, const QRectF &) {
+        layer->setDrawDelegate([this, k](QPainter *painter, const QRectF &) {
             const QPainterPath path = wedgePath(k);
             if (path.isEmpty())
                 return;
             painter->setPen(Qt::NoPen);
-            painter->setBrush(color);
+            painter->setBrush(m_metaGroups[k].color);
             painter->drawPath(path);
         });
         watch(layer);

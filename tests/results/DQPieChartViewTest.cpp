@@ -2,6 +2,7 @@
 
 #include "DQPieChartTestSupport.h"
 #include "DQResultsBrowserTestSupport.h"
+#include "scan-window/DQLayer.h"
 #include "scan-window/DQTextLayer.h"
 
 #include <QApplication>
@@ -291,6 +292,18 @@ TEST_F(PieChartViewTest, shorterListAfterRebuildTouchesOnlyWedges)
     m_view.setListSelection(2);
     EXPECT_EQ(emphasised(), QList<int>({2}));
     EXPECT_EQ(m_view.metaGroupAt(inWedge(1)), 1);
+}
+
+TEST_F(PieChartViewTest, recountedTotalsKeepTheHoverAndTheLook)
+{
+    move(inWedge(2));
+    const DQLayer *lit = m_view.findChildren<DQLayer *>(QStringLiteral("slice")).value(2);
+    m_view.setMetaGroups(categories({600, 900, 95, 5}));
+    EXPECT_EQ(emphasised(), QList<int>({2}));
+    EXPECT_EQ(m_view.nameText(), QStringLiteral("Kind 2"));
+    EXPECT_EQ(m_view.findChildren<DQLayer *>(QStringLiteral("slice")).value(2), lit) << "no fade from the start";
+    EXPECT_EQ(m_view.metaGroupAt(inWedge(2)), 2);
+    EXPECT_GT(DQPieChartView::wedges(m_view.metaGroups())[2]->angle, std::numbers::pi) << "the new sizes";
 }
 
 // The pixels a person sees: the colours of the wedges where they are, and nothing coloured for
