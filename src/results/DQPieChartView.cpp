@@ -47,7 +47,6 @@ QString allFilesName()
 DQPieChartView::DQPieChartView(QWidget *parent) : QWidget(parent)
 {
     setMouseTracking(true);
-    setAttribute(Qt::WA_Hover, false);
 
     m_backgroundLayer = new DQLayer(QStringLiteral("bg"), this);
     m_backgroundLayer->setDrawDelegate([this](QPainter *painter, const QRectF &) {
