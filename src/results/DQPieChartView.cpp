@@ -4,11 +4,13 @@
 #include "engine/services/BRAnalyticsParameterKey.h"
 #include "engine/services/DQAnalyticsEvents.h"
 #include "platform/DQLocalizedStrings.h"
+#include "platform/ui/DQDrawing.h"
 #include "scan-window/DQLayer.h"
 #include "scan-window/DQSliceLayer.h"
 #include "scan-window/DQTextLayer.h"
 
 #include <QApplication>
+#include <QEasingCurve>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadialGradient>
@@ -24,6 +26,7 @@ constexpr double kFloor = 0.02;
 constexpr qreal kGap = 0.003;
 constexpr qreal kFontPixelSize = 12.5;
 constexpr qreal kNameLineHeight = 31;
+constexpr qreal kTextFadeSeconds = 0.25;
 
 QColor textGrey()
 {
@@ -331,6 +334,12 @@ void DQPieChartView::showTexts(int index)
 {
     if (m_metaGroups.isEmpty())
         return;
+    // Texts fade into each other on screen; before the diagram is shown there is nothing to fade
+    // from, and the first figures must not be seen emerging from the placeholder.
+    const qreal fade = isVisible() ? kTextFadeSeconds : 0;
+    const QEasingCurve curve = DQDrawing::timingCurve(DQDrawing::Timing::Default);
+    for (DQTextLayer *layer : {m_nameLayer, m_sizeLayer})
+        layer->setContentsTransition(fade, curve);
     if (index <= 0 || index >= m_metaGroups.size()) {
         m_nameLayer->setString(allFilesName());
         m_sizeLayer->setString(countText(m_totalSize, m_metaGroups.first().filesCount));

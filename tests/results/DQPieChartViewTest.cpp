@@ -306,6 +306,16 @@ TEST_F(PieChartViewTest, recountedTotalsKeepTheHoverAndTheLook)
     EXPECT_GT(DQPieChartView::wedges(m_view.metaGroups())[2]->angle, std::numbers::pi) << "the new sizes";
 }
 
+TEST_F(PieChartViewTest, textsFadeOnlyOnScreen)
+{
+    // Filled before it is shown: the first figures stand at once, with no placeholder fading out.
+    EXPECT_FALSE(m_view.sizeLayer()->isTransitioning());
+    EXPECT_FALSE(m_view.sizeText().isEmpty());
+    m_view.show();
+    move(inWedge(1));
+    EXPECT_TRUE(m_view.nameLayer()->isTransitioning());
+}
+
 // The pixels a person sees: the colours of the wedges where they are, and nothing coloured for
 // categories without bytes. Also written to $DUPLIQA_GRAB_DIR when set.
 class PieChartLook : public PieChartViewTest
