@@ -22,6 +22,8 @@
 #include "results/DQMarkingActions.h"
 #include "results/DQMetaGroupRowDelegate.h"
 #include "results/DQMetaGroupsModel.h"
+#include "results/DQPieChartBinding.h"
+#include "results/DQPieChartView.h"
 #include "results/DQResultsContextMenus.h"
 #include "results/DQResultsTargets.h"
 #include "results/DQResultsView.h"
@@ -689,6 +691,12 @@ bool DQResultsViewController::eventFilter(QObject *watched, QEvent *event)
 
 void DQResultsViewController::setUpDiagram()
 {
+    // The diagram follows the categories table both ways: a click on a wedge selects its row, and
+    // the table's selection lights its wedge.
+    m_pieChart = new DQPieChartView;
+    DQPieChartBinding::bind(m_pieChart, m_metaGroupsModel, metaGroupsTableView()->selectionModel());
+    m_view->diagramArea()->setDiagram(m_pieChart);
+
     m_defaults.registerDefaults({{showDiagramKey, true}});
     QToolButton *button = m_view->toggleDiagramButton();
     if (m_defaults.boolForKey(showDiagramKey)) {
@@ -696,6 +704,7 @@ void DQResultsViewController::setUpDiagram()
     } else {
         button->setChecked(true);
         m_view->diagramArea()->setCollapsed(true, false);
+        m_pieChart->setIsHidden(true);
     }
     updateDiagramToolTip();
     connect(button, &QToolButton::clicked, this, &DQResultsViewController::toggleDiagramAction);
@@ -720,6 +729,8 @@ void DQResultsViewController::toggleDiagram()
 {
     const bool show = isDiagramCollapsed();
     m_view->diagramArea()->setCollapsed(!show, true);
+    if (m_pieChart)
+        m_pieChart->setIsHidden(!show);
     m_defaults.setBool(showDiagramKey, show);
     QToolButton *button = m_view->toggleDiagramButton();
     button->setChecked(!show);

@@ -4,6 +4,7 @@
 #include "platform/DQNotificationCenter.h"
 #include "results/DQMarkingActions.h"
 #include "results/DQMenuTableView.h"
+#include "results/DQPieChartView.h"
 #include "results/DQResultsContextMenus.h"
 #include "results/DQResultsView.h"
 #include "results/OVSplitViewDelegate.h"
@@ -163,6 +164,7 @@ private:
     std::unique_ptr<DQResultsTargets> m_targets;
     QPointer<DQMarkingActions> m_marking;
     QPointer<DQResultsContextMenus> m_contextMenus;
+    QPointer<DQPieChartView> m_pieChart; // in the diagram area, which owns it
 
     OVSplitViewDelegate m_groupSplitViewDelegate;
     std::unique_ptr<DQFilesSplitDelegate> m_filesSplitDelegate;
