@@ -13,7 +13,6 @@ const QString kNoFilesIcon = QStringLiteral("NoSelectionIcon");
 constexpr int kIconRaise = 30;
 constexpr int kTextDrop = 130;
 
-int DQPreviewPaneArt::centred(int whole, int part)
 {
     return int(std::ceil((whole - part) / 2.0));
 }

@@ -15,7 +15,6 @@ constexpr int kPictureRaise = 12;
 constexpr int kBrokenPictureRaise = 10;
 constexpr int kTextDrop = 44;
 
-int DQPreviewPaneArt::centred(int whole, int part)
 {
     return int(std::ceil((whole - part) / 2.0));
 }
