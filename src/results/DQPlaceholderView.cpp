@@ -13,10 +13,6 @@ const QString kNoFilesIcon = QStringLiteral("NoSelectionIcon");
 constexpr int kIconRaise = 30;
 constexpr int kTextDrop = 130;
 
-{
-    return int(std::ceil((whole - part) / 2.0));
-}
-
 } // namespace
 
 DQPlaceholderView::DQPlaceholderView(QWidget *parent) : QWidget(parent)

@@ -15,10 +15,6 @@ constexpr int kPictureRaise = 12;
 constexpr int kBrokenPictureRaise = 10;
 constexpr int kTextDrop = 44;
 
-{
-    return int(std::ceil((whole - part) / 2.0));
-}
-
 } // namespace
 
 DQPreviewBGView::DQPreviewBGView(QWidget *parent)
