@@ -3,15 +3,16 @@
 #include "engine/DQFile.h"
 #include "engine/DQGroup.h"
 #include "platform/DQBackground.h"
-#include "platform/DQFileSystem.h"
 #include "platform/DQMainThread.h"
+#include "platform/DQPath.h"
 #include "results/DQQLDataSource.h"
 #include "selection/DQSelectingController.h"
 
 #include <QPointer>
 #include <QTimer>
 
-#include <atomic>
+#include <cerrno>
+#include <sys/stat.h>
 #include <vector>
 
 // One pass: the members to test, fixed on the main thread before the thread starts; the thread only
@@ -35,10 +36,16 @@ struct DQExistenceCheck::Run
 };
 
 DQExistenceCheck::DQExistenceCheck(DQSelectingController *selectingController, QObject *parent)
-    : QObject(parent)
-    , m_selectingController(selectingController)
-    , m_exists([](const QString &path) { return DQFileSystem::exists(path, DQFileSystem::Links::DoNotFollow); })
+    : QObject(parent), m_selectingController(selectingController), m_exists(&DQExistenceCheck::isThere)
 {}
+
+bool DQExistenceCheck::isThere(const QString &path)
+{
+    struct stat status;
+    if (::lstat(DQPath::toNative(path).constData(), &status) == 0)
+        return true;
+    return errno != ENOENT && errno != ENOTDIR;
+}
 
 // A thread still out holds only its run, never this object.
 DQExistenceCheck::~DQExistenceCheck() = default;

@@ -34,6 +34,10 @@ public:
     explicit DQExistenceCheck(DQSelectingController *selectingController, QObject *parent = nullptr);
     ~DQExistenceCheck() override;
 
+    // The default test: false only when the system says nothing is there (ENOENT, ENOTDIR). A path
+    // it cannot answer for (EIO from a flaky mount, EACCES) counts as there, so an error never unmarks.
+    static bool isThere(const QString &path);
+
     // For tests: a file system that hangs, or one with a chosen answer.
     void setExistsFunction(ExistsFunction exists);
     int timeBound() const { return m_timeBoundMs; }

@@ -3,6 +3,7 @@
 #include "DQResultsModelsTestSupport.h"
 #include "engine/DQFile.h"
 #include "engine/DQGroup.h"
+#include "platform/DQPath.h"
 #include "results/DQQLDataSource.h"
 #include "selection/DQSelectingController.h"
 
@@ -10,8 +11,10 @@
 #include <QSignalSpy>
 #include <QStringList>
 
+#include <fcntl.h>
 #include <future>
 #include <mutex>
+#include <unistd.h>
 
 namespace {
 
@@ -120,6 +123,35 @@ TEST_F(ExistenceCheckTest, FileDeletedOutsideIsFoundAndItsGroupUnmarkedButNotMar
     EXPECT_TRUE(checked(check, {m_cherry}));
     EXPECT_TRUE(missing(m_cherry).isEmpty());
     EXPECT_EQ(marked(m_cherry), 0);
+}
+
+TEST(ExistenceCheckPathTest, OnlyNothingThereCountsAsGone)
+{
+    dqtest::TempTree tree;
+    const QString file = tree.write(QStringLiteral("a/file"), "x");
+    const QByteArray latin1Name = DQPath::toNative(tree.filePath(QStringLiteral("a"))) + "/caf\xe9";
+    const int descriptor = ::creat(latin1Name.constData(), 0644);
+    ASSERT_GE(descriptor, 0);
+    ::close(descriptor);
+    ASSERT_TRUE(QFile::link(tree.filePath(QStringLiteral("nowhere")), tree.filePath(QStringLiteral("a/dangling"))));
+    const struct
+    {
+        QString path;
+        bool there;
+    } cases[] = {
+        {file, true},
+        {tree.filePath(QStringLiteral("a")), true},
+        // A link whose target is gone is still the entry the scan found.
+        {tree.filePath(QStringLiteral("a/dangling")), true},
+        {tree.filePath(QStringLiteral("a/missing")), false},
+        {file + QStringLiteral("/below-a-file"), false}, // ENOTDIR
+        {tree.filePath(QStringLiteral("gone/file")), false},
+        // Name bytes that are not UTF-8 reach that very file.
+        {DQPath::fromNative(latin1Name), true},
+        {DQPath::fromNative(latin1Name + "x"), false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(DQExistenceCheck::isThere(c.path), c.there) << qPrintable(c.path);
 }
 
 TEST_F(ExistenceCheckTest, TestsOnlyTheGivenGroupsAndNeverFilesTheCollectorRemoved)
