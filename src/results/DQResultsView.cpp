@@ -1,9 +1,13 @@
 #include "results/DQResultsView.h"
 
 #include "platform/DQLocalizedStrings.h"
+#include "platform/ui/DQPreviewWidget.h"
 #include "results/DQDiagramArea.h"
 #include "results/DQManualSelectionButton.h"
 #include "results/DQMenuTableView.h"
+#include "results/DQPlaceholderView.h"
+#include "results/DQPreviewBGView.h"
+#include "results/DQPreviewView.h"
 #include "results/DQSortButton.h"
 #include "results/DQSplitView.h"
 #include "results/DQSplitter.h"
@@ -12,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -142,13 +147,22 @@ QWidget *DQResultsView::makeFilesSide()
 
     m_filesTableSplitView = new DQSplitView(Qt::Vertical, side);
     m_filesTableSplitView->setObjectName(QStringLiteral("filesTableSplitView"));
-    m_placeholderView = new QWidget;
+    // The preview pane: "no file selected", the eggs of the selected groups (or a broken file), or
+    // the selected file's preview, one at a time.
+    m_previewStack = new QStackedWidget;
+    m_previewStack->setObjectName(QStringLiteral("previewPane"));
+    m_placeholderView = new DQPlaceholderView;
     m_placeholderView->setObjectName(QStringLiteral("placeholderView"));
-    m_placeholderView->setAutoFillBackground(true);
-    QPalette palette = m_placeholderView->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgbF(0.9, 0.9, 0.9));
-    m_placeholderView->setPalette(palette);
-    m_filesTableSplitView->addWidget(m_placeholderView);
+    m_previewBGView = new DQPreviewBGView;
+    m_previewBGView->setObjectName(QStringLiteral("previewBGView"));
+    m_previewView = new DQPreviewView;
+    m_previewView->setObjectName(QStringLiteral("previewView"));
+    m_previewWidget = new DQPreviewWidget;
+    m_previewView->setContent(m_previewWidget);
+    m_previewStack->addWidget(m_placeholderView);
+    m_previewStack->addWidget(m_previewBGView);
+    m_previewStack->addWidget(m_previewView);
+    m_filesTableSplitView->addWidget(m_previewStack);
 
     auto *filesPane = new QWidget;
     QVBoxLayout *filesLayout = tightColumn(filesPane);

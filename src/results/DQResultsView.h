@@ -5,11 +5,16 @@
 class DQDiagramArea;
 class DQManualSelectionButton;
 class DQMenuTableView;
+class DQPlaceholderView;
+class DQPreviewBGView;
+class DQPreviewView;
+class DQPreviewWidget;
 class DQSortButton;
 class DQSplitView;
 class DQSplitter;
 class QLabel;
 class QPushButton;
+class QStackedWidget;
 class QToolButton;
 
 // The results browser's widgets and their layout: on the left the categories column (the diagram
@@ -38,7 +43,12 @@ public:
     QLabel *folderNameField() const { return m_folderNameField; }
     DQSplitter *groupSplitView() const { return m_groupSplitView; }
     DQSplitView *filesTableSplitView() const { return m_filesTableSplitView; }
-    QWidget *placeholderView() const { return m_placeholderView; }
+    DQPlaceholderView *placeholderView() const { return m_placeholderView; }
+    DQPreviewBGView *previewBGView() const { return m_previewBGView; }
+    DQPreviewView *previewView() const { return m_previewView; }
+    DQPreviewWidget *previewWidget() const { return m_previewWidget; }
+    // Shows one of the three: the placeholder, the background's picture, or the preview.
+    QStackedWidget *previewPane() const { return m_previewStack; }
     QWidget *filesTableHeader() const { return m_filesTableHeader; }
     // The folder-level selection control's segments, 0 auto to 3 keep any one.
     DQManualSelectionButton *selectionSegment(int segment) const;
@@ -59,7 +69,11 @@ private:
     QLabel *m_folderNameField = nullptr;
     DQSplitter *m_groupSplitView = nullptr;
     DQSplitView *m_filesTableSplitView = nullptr;
-    QWidget *m_placeholderView = nullptr;
+    QStackedWidget *m_previewStack = nullptr;
+    DQPlaceholderView *m_placeholderView = nullptr;
+    DQPreviewBGView *m_previewBGView = nullptr;
+    DQPreviewView *m_previewView = nullptr;
+    DQPreviewWidget *m_previewWidget = nullptr;
     QWidget *m_filesTableHeader = nullptr;
     DQManualSelectionButton *m_segments[kSelectionSegments] = {};
     QPushButton *m_deselectButton = nullptr;

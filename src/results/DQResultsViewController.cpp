@@ -11,8 +11,11 @@
 #include "platform/DQLocalizedStrings.h"
 #include "platform/DQMainThread.h"
 #include "platform/DQUserDefaults.h"
+#include "platform/ui/DQPreviewPanel.h"
+#include "platform/ui/DQPreviewWidget.h"
 #include "results/DQArrayController.h"
 #include "results/DQDiagramArea.h"
+#include "results/DQExistenceCheck.h"
 #include "results/DQFileRowDelegate.h"
 #include "results/DQFilesModel.h"
 #include "results/DQFilesSplitDelegate.h"
@@ -24,6 +27,9 @@
 #include "results/DQMetaGroupsModel.h"
 #include "results/DQPieChartBinding.h"
 #include "results/DQPieChartView.h"
+#include "results/DQPlaceholderView.h"
+#include "results/DQPreviewBGView.h"
+#include "results/DQPreviewView.h"
 #include "results/DQResultsContextMenus.h"
 #include "results/DQResultsTargets.h"
 #include "results/DQResultsView.h"
@@ -33,11 +39,13 @@
 #include "selection/DQSelectingController.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QToolButton>
 
 const QString DQResultsViewController::showDiagramKey = QStringLiteral("ShowDiagram");
@@ -126,6 +134,7 @@ DQResultsViewController::DQResultsViewController(std::shared_ptr<DQDuplicatesCon
     setUpSplitViews();
     observeNotifications();
     setUpDiagram();
+    setUpPreview();
 
     // The all-files category is shown first; no group is selected until the user picks one.
     if (m_metaGroupsModel->rowCount() > 0)
@@ -243,6 +252,9 @@ void DQResultsViewController::metaGroupsSelectionChanged()
 void DQResultsViewController::groupsSelectionChanged()
 {
     const DQResultsTargets::Groups selected = m_targets->selectedGroups();
+    // Groups the user picks are checked on disk, without waiting on a slow mount.
+    if (!selected.isEmpty() && groupsTableView()->hasFocus() && m_existenceCheck)
+        m_existenceCheck->checkVisibleFilesExistenceWithoutValidation(selected);
     if (selected != m_filesModel->groups())
         m_filesModel->setGroups(selected);
     const bool single = selected.size() == 1;
@@ -471,7 +483,95 @@ bool DQResultsViewController::areMultipleGroupsSelectedInTableView()
     return groupsTableView()->selectionModel()->selectedRows().size() > 1;
 }
 
-void DQResultsViewController::showQuickLook() {}
+void DQResultsViewController::showQuickLook()
+{
+    // Space in the files table: the floating preview over the listed files, from the selected one.
+    if (!m_view)
+        return;
+    if (!m_previewPanel) {
+        m_previewPanel = new DQPreviewPanel(m_view);
+        connect(m_previewPanel, &DQPreviewPanel::currentIndexChanged, this, [this](int index) {
+            const int row = index >= 0 && index < m_previewRows.size() ? m_previewRows.at(index) : -1;
+            if (row >= 0 && m_view)
+                selectRow(filesTableView(), row);
+        });
+        connect(m_previewPanel, &DQPreviewPanel::closed, this, [this] {
+            if (m_view)
+                filesTableView()->setFocus();
+        });
+    }
+    if (m_previewPanel->isVisible()) {
+        m_previewPanel->hide();
+        return;
+    }
+    updatePreviewPanelItems();
+    if (!m_previewPanel->items().isEmpty())
+        m_previewPanel->toggle();
+}
+
+void DQResultsViewController::updatePreviewPanelItems()
+{
+    QList<DQPreviewItem> items;
+    m_previewRows.clear();
+    int current = 0;
+    const std::shared_ptr<DQFile> selected = m_targets->selectedFile();
+    for (int row = 0; row < m_filesModel->rowCount(); ++row) {
+        const std::shared_ptr<DQFile> file = m_filesModel->fileAt(row);
+        if (!file)
+            continue;
+        if (file == selected)
+            current = int(items.size());
+        items.append({file->path(), file->title()});
+        m_previewRows.append(row);
+    }
+    m_previewPanel->setItems(items, current);
+}
+
+void DQResultsViewController::updatePreviewItem()
+{
+    if (!m_view)
+        return;
+    const DQResultsTargets::Groups groups = m_targets->selectedGroups();
+    const std::shared_ptr<DQFile> file = m_targets->selectedFile();
+    DQPreviewBGView *background = m_view->previewBGView();
+    DQPreviewWidget *preview = m_view->previewWidget();
+    QStackedWidget *pane = m_view->previewPane();
+    if (!file || file->wasRemovedOutside()) {
+        preview->clear();
+        m_view->placeholderView()->setSelectedGroupsCount(quint64(groups.size()));
+        background->setFileIsBroken(bool(file));
+        background->setNumberOfEggs(file ? 0 : groups.size());
+        pane->setCurrentWidget(groups.isEmpty() ? static_cast<QWidget *>(m_view->placeholderView()) : background);
+        return;
+    }
+    background->setNumberOfEggs(0);
+    background->setFileIsBroken(false);
+    if (preview->path() != file->path())
+        preview->setItem(file->path(), file->title());
+    pane->setCurrentWidget(m_view->previewView());
+    if (m_previewPanel && m_previewPanel->isVisible())
+        updatePreviewPanelItems();
+}
+
+void DQResultsViewController::setUpPreview()
+{
+    m_existenceCheck = new DQExistenceCheck(m_selecting.get(), this);
+    connect(m_existenceCheck, &DQExistenceCheck::existenceChecked, this, [this] { updatePreviewItem(); });
+    connect(filesTableView()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { updatePreviewItem(); });
+    connect(m_filesModel, &QAbstractItemModel::modelReset, this, [this] { updatePreviewItem(); });
+    // Files may have gone while the user was in another program.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this] {
+        if (m_view && m_existenceCheck)
+            m_existenceCheck->checkVisibleFilesExistence(m_targets->selectedGroups(), nullptr);
+    });
+    m_observers.append(DQNotificationCenter::defaultCenter().addObserver(
+        QStringLiteral("CollectorDidUpdateRemovedFiles"), nullptr, this, [this](const DQNotification &) {
+            if (m_view && m_existenceCheck)
+                m_existenceCheck->checkVisibleFilesExistenceWithoutValidation(m_targets->selectedGroups());
+        }));
+    updatePreviewItem();
+}
 
 void DQResultsViewController::switchFileSelectionAction(QObject *sender)
 {

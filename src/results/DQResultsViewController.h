@@ -2,6 +2,8 @@
 
 #include "engine/DQMemberFilter.h"
 #include "platform/DQNotificationCenter.h"
+#include "platform/ui/DQPreviewPanel.h"
+#include "results/DQExistenceCheck.h"
 #include "results/DQMarkingActions.h"
 #include "results/DQMenuTableView.h"
 #include "results/DQPieChartView.h"
@@ -130,6 +132,9 @@ protected:
 
 private:
     void applySearchFilter();
+    void setUpPreview();
+    void updatePreviewItem();
+    void updatePreviewPanelItems();
     void restoreGroupsPaneMinimum();
     void buildTables();
     void wireCommands();
@@ -165,6 +170,9 @@ private:
     QPointer<DQMarkingActions> m_marking;
     QPointer<DQResultsContextMenus> m_contextMenus;
     QPointer<DQPieChartView> m_pieChart; // in the diagram area, which owns it
+    QPointer<DQExistenceCheck> m_existenceCheck;
+    QPointer<DQPreviewPanel> m_previewPanel; // made on the first Space, owned by the view
+    QList<int> m_previewRows;                // the files table's row of each item in the panel
 
     OVSplitViewDelegate m_groupSplitViewDelegate;
     std::unique_ptr<DQFilesSplitDelegate> m_filesSplitDelegate;
