@@ -5,6 +5,7 @@
 #include "results/DQDiagramArea.h"
 #include "results/DQManualSelectionButton.h"
 #include "results/DQMenuTableView.h"
+#include "results/DQPieChartButtonCell.h"
 #include "results/DQPlaceholderView.h"
 #include "results/DQPreviewBGView.h"
 #include "results/DQPreviewView.h"
@@ -84,11 +85,8 @@ QWidget *DQResultsView::makeCategoriesColumn()
 
     auto *bar = new QWidget(column);
     QHBoxLayout *barLayout = barOf(bar, 28);
-    m_toggleDiagramButton = new QToolButton(bar);
+    m_toggleDiagramButton = new DQPieChartButtonCell(bar);
     m_toggleDiagramButton->setObjectName(QStringLiteral("toggleDiagramButton"));
-    m_toggleDiagramButton->setCheckable(true);
-    m_toggleDiagramButton->setAutoRaise(true);
-    m_toggleDiagramButton->setArrowType(Qt::UpArrow);
     barLayout->addStretch(1);
     barLayout->addWidget(m_toggleDiagramButton);
     layout->addWidget(bar);

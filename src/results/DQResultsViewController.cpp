@@ -15,6 +15,7 @@
 #include "platform/ui/DQPreviewWidget.h"
 #include "results/DQArrayController.h"
 #include "results/DQDiagramArea.h"
+#include "results/DQDiagramSuperView.h"
 #include "results/DQExistenceCheck.h"
 #include "results/DQFileRowDelegate.h"
 #include "results/DQFilesModel.h"
@@ -47,6 +48,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 const QString DQResultsViewController::showDiagramKey = QStringLiteral("ShowDiagram");
 
@@ -795,7 +797,12 @@ void DQResultsViewController::setUpDiagram()
     // the table's selection lights its wedge.
     m_pieChart = new DQPieChartView;
     DQPieChartBinding::bind(m_pieChart, m_metaGroupsModel, metaGroupsTableView()->selectionModel());
-    m_view->diagramArea()->setDiagram(m_pieChart);
+    auto *backdrop = new DQDiagramSuperView;
+    backdrop->setObjectName(QStringLiteral("diagramSuperView"));
+    auto *layout = new QVBoxLayout(backdrop);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_pieChart);
+    m_view->diagramArea()->setDiagram(backdrop);
 
     m_defaults.registerDefaults({{showDiagramKey, true}});
     QToolButton *button = m_view->toggleDiagramButton();
@@ -840,7 +847,6 @@ void DQResultsViewController::toggleDiagram()
 void DQResultsViewController::updateDiagramToolTip()
 {
     QToolButton *button = m_view->toggleDiagramButton();
-    button->setArrowType(button->isChecked() ? Qt::DownArrow : Qt::UpArrow);
     button->setToolTip(DQLocalizedStrings::localizedString(
         button->isChecked() ? QStringLiteral("ButtonToolTip_ShowDiagram") : QStringLiteral("ButtonToolTip_HideDiagram"),
         QStringLiteral("Buttons")));
