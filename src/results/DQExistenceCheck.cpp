@@ -88,22 +88,23 @@ void DQExistenceCheck::answerUnknownLater()
 void DQExistenceCheck::start(const Groups &groups)
 {
     auto run = std::make_shared<Run>();
+    run->groups.reserve(groups.size());
     for (const std::shared_ptr<DQGroup> &group : groups) {
-        if (!group)
-            continue;
-        Run::GroupMembers entry{group, {}};
-        for (const std::shared_ptr<DQFile> &file : group->childrenSnapshot()) {
-            if (file && !file->wasRemoved())
-                entry.members.push_back({file, file->path(), true});
-        }
-        run->groups.push_back(std::move(entry));
+        if (group)
+            run->groups.push_back({group, {}});
     }
     m_inFlight = run;
 
     QPointer<DQExistenceCheck> self(this);
     QTimer::singleShot(m_timeBoundMs, this, [this, run] { timeOut(run); });
+    // The members and their paths are gathered on the thread too: with every group of a large
+    // scan selected they are tens of thousands, too many to name on the main thread.
     DQBackground::startDetachedThread(QStringLiteral("Existence check"), [run, self, exists = m_exists] {
         for (Run::GroupMembers &entry : run->groups) {
+            for (const std::shared_ptr<DQFile> &file : entry.group->childrenSnapshot()) {
+                if (file && !file->wasRemoved())
+                    entry.members.push_back({file, file->path(), true});
+            }
             for (Run::Member &member : entry.members)
                 member.exists = exists(member.path);
         }

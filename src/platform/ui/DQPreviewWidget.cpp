@@ -202,22 +202,9 @@ DQPreviewWidget::DQPreviewWidget(QWidget *parent)
     m_textView->setFocusPolicy(Qt::NoFocus);
     m_textView->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
 
+    // The media page's video view and player come with the first media file: making a video view
+    // starts the multimedia back end, which costs a tenth of a second that most previews never need.
     m_mediaPage = new QWidget(this);
-    auto *mediaLayout = new QVBoxLayout(m_mediaPage);
-    m_videoView = new QVideoWidget(m_mediaPage);
-    m_videoView->setFocusPolicy(Qt::NoFocus);
-    m_playButton = new QPushButton(tr("Play"), m_mediaPage);
-    m_playButton->setFocusPolicy(Qt::NoFocus);
-    mediaLayout->addWidget(m_videoView, 1);
-    mediaLayout->addWidget(m_playButton, 0, Qt::AlignHCenter);
-    connect(m_playButton, &QPushButton::clicked, this, [this] {
-        if (!m_player)
-            return;
-        if (m_player->playbackState() == QMediaPlayer::PlayingState)
-            m_player->pause();
-        else
-            m_player->play();
-    });
 
     m_iconPage = new QWidget(this);
     auto *iconLayout = new QVBoxLayout(m_iconPage);
@@ -397,6 +384,23 @@ void DQPreviewWidget::showIcon(const Result &result)
 
 void DQPreviewWidget::showMedia()
 {
+    if (!m_videoView) {
+        auto *mediaLayout = new QVBoxLayout(m_mediaPage);
+        m_videoView = new QVideoWidget(m_mediaPage);
+        m_videoView->setFocusPolicy(Qt::NoFocus);
+        m_playButton = new QPushButton(tr("Play"), m_mediaPage);
+        m_playButton->setFocusPolicy(Qt::NoFocus);
+        mediaLayout->addWidget(m_videoView, 1);
+        mediaLayout->addWidget(m_playButton, 0, Qt::AlignHCenter);
+        connect(m_playButton, &QPushButton::clicked, this, [this] {
+            if (!m_player)
+                return;
+            if (m_player->playbackState() == QMediaPlayer::PlayingState)
+                m_player->pause();
+            else
+                m_player->play();
+        });
+    }
     if (!m_player) {
         m_player = new QMediaPlayer(this);
         m_player->setAudioOutput(new QAudioOutput(m_player));

@@ -92,8 +92,8 @@ private:
     DQPreviewImageView *m_imageView;
     QPlainTextEdit *m_textView;
     QWidget *m_mediaPage;
-    QVideoWidget *m_videoView;
-    QPushButton *m_playButton;
+    QVideoWidget *m_videoView = nullptr; // made with the first media file
+    QPushButton *m_playButton = nullptr;
     QMediaPlayer *m_player = nullptr;
     QWidget *m_iconPage;
     QLabel *m_iconLabel;
