@@ -1,0 +1,7 @@
+#include "collector/DQCleanupSummaryPanel.h"
+
+#include "shell/OVAchievementsController.h"
+
+DQCleanupSummaryPanel::DQCleanupSummaryPanel(OVAchievementsController *, QWidget *parent) : QWidget(parent) {}
+
+void DQCleanupSummaryPanel::refresh() {}
