@@ -5,6 +5,7 @@
 #include "engine/DQGroup.h"
 #include "engine/DQMetaGroup.h"
 #include "engine/DQNode.h"
+#include "engine/DQSizeText.h"
 #include "engine/services/BRAnalyticsParameterKey.h"
 #include "engine/services/DQAnalyticsEvents.h"
 #include "engine/services/DQPreferences.h"
@@ -646,6 +647,7 @@ void DQResultsViewController::updatePreviewItem()
 
 void DQResultsViewController::setUpPreview()
 {
+    DQPreviewWidget::setSizeText([](quint64 bytes) { return DQSizeText::stringWithSize(bytes); });
     m_existenceCheck = new DQExistenceCheck(m_selecting.get(), this);
     connect(m_existenceCheck, &DQExistenceCheck::existenceChecked, this, [this] { updatePreviewItem(); });
     connect(filesTableView()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
