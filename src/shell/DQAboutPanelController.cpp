@@ -97,13 +97,6 @@ QString DQAboutPanelController::currentAppVersion()
                                       QVariantList{QStringLiteral(DUPLIQA_VERSION)});
 }
 
-QUrl DQAboutPanelController::siteLink(const QString &siteHost, const QString &pathAndQuery,
-                                      const QString &siteArguments)
-{
-    // The arguments come percent-encoded value by value; the page's own part is fixed text.
-    return QUrl::fromEncoded((siteHost + pathAndQuery + siteArguments).toUtf8(), QUrl::StrictMode);
-}
-
 void DQAboutPanelController::buildWindow()
 {
     m_window = new QWidget(nullptr, Qt::Window | Qt::WindowCloseButtonHint | Qt::WindowTitleHint);
@@ -249,7 +242,7 @@ void DQAboutPanelController::visitDupliqaSite()
 void DQAboutPanelController::openSitePage(const QString &action, const QString &pathAndQuery)
 {
     trackAboutEvent(action);
-    const QUrl link = siteLink(m_environment.siteHost(), pathAndQuery, m_environment.siteArguments());
+    const QUrl link = DQPreferences::siteLink(m_environment.siteHost(), pathAndQuery, m_environment.siteArguments());
     if (!link.isValid() || !m_environment.openUrl(link))
         DQLog::write(QStringLiteral("Could not open %1").arg(link.toString()));
 }

@@ -51,10 +51,6 @@ public:
     void visitSite();
     void visitDupliqaSite();
 
-    // The maker's page behind a button: the site host, the page's path and query, then the
-    // site-link arguments.
-    static QUrl siteLink(const QString &siteHost, const QString &pathAndQuery, const QString &siteArguments);
-
     QWidget *window() const { return m_window; }
     QTextBrowser *creditsTextView() const { return m_creditsTextView; }
     QWidget *acknowledgementsPopover() const { return m_acknowledgementsPopover; }
