@@ -33,6 +33,7 @@
 #include "shell/DQTutorialWindow.h"
 #include "shell/DQTutorialWindowController.h"
 #include "shell/DQWellcomeTutorialViewModel.h"
+#include "shell/DQiAppsVersionChecker.h"
 #include "shell/kit/DQWindowAdditions.h"
 
 #include <QAction>
@@ -130,9 +131,18 @@ DupliqaAppDelegate::DupliqaAppDelegate(Environment environment, QObject *parent)
     if (!env.checkForMajorUpdate)
         env.checkForMajorUpdate = BRMajorUpdateWindowController::checkForMajorUpdate;
     if (!env.updateConfigurationFile) {
-        // The library-compatibility check is not part of this program yet; its call stays here so
-        // the start-up and the hand-over run it at the right moments once it is.
-        env.updateConfigurationFile = [] {};
+        // A checker per check, which goes by itself when done: silently when configuration updates
+        // are automatic, otherwise asking the user.
+        env.updateConfigurationFile = [defaults = env.defaults, preferences = env.preferences] {
+            DQiAppsVersionChecker::Environment environment;
+            environment.defaults = defaults;
+            environment.preferences = preferences;
+            auto *checker = new DQiAppsVersionChecker(environment);
+            if ((preferences ? *preferences : DQPreferences::sharedInstance()).autoUpdateConfigurationFiles())
+                checker->updateConfigurationFile();
+            else
+                checker->checkSupportedVersions();
+        };
     }
     if (!env.rescheduleExistingReminder)
         env.rescheduleExistingReminder = [] { DQScheduler::sharedInstance().rescheduleExistingReminder(); };
