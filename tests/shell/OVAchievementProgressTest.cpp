@@ -77,12 +77,16 @@ TEST_F(OVAchievementProgressTest, progressGrowsOneTreeEveryStepAndShowsThePartOf
     EXPECT_EQ(opacities(), row(1));
     EXPECT_TRUE(view.isGrowing());
 
-    clock.advanceBy(Progress::kGrowthStepMilliseconds);
+    // Looked at halfway between the steps, so a frame more or less of the clock does not matter.
+    constexpr int step = Progress::kGrowthStepMilliseconds;
+    clock.advanceBy(step / 2);
+    EXPECT_EQ(opacities(), row(1));
+    clock.advanceBy(step);
     EXPECT_EQ(opacities(), row(2));
-    clock.advanceBy(Progress::kGrowthStepMilliseconds);
+    clock.advanceBy(step);
     EXPECT_EQ(opacities(), row(3));
     EXPECT_EQ(grown.count(), 0);
-    clock.advanceBy(Progress::kGrowthStepMilliseconds);
+    clock.advanceBy(step);
     EXPECT_EQ(opacities(), row(3, 0.35 / 2.4));
     EXPECT_EQ(grown.count(), 1);
     EXPECT_FALSE(view.isGrowing());
@@ -90,7 +94,7 @@ TEST_F(OVAchievementProgressTest, progressGrowsOneTreeEveryStepAndShowsThePartOf
 
     // More progress grows on from the tree that was begun.
     view.growTreesOnUserLevelWithProgress(0.62);
-    clock.advanceBy(3 * Progress::kGrowthStepMilliseconds);
+    clock.advanceBy(3 * step + step / 2);
     EXPECT_EQ(opacities(), row(6, 0.62 / 2.4));
     EXPECT_EQ(grown.count(), 2);
 }
@@ -114,9 +118,14 @@ TEST_F(OVAchievementProgressTest, theEndOfALevelGrowsTheRestThenEmptiesTheRowAnd
     QSignalSpy grown(&view, &Progress::treesGrown);
     view.growTreesToTheEndOfLevelStartingFrom(7);
     EXPECT_EQ(opacities(), row(8));
-    clock.advanceBy(2 * Progress::kGrowthStepMilliseconds);
+    // Halfway between the steps, as above.
+    constexpr int step = Progress::kGrowthStepMilliseconds;
+    clock.advanceBy(2 * step - step / 2);
+    EXPECT_EQ(opacities(), row(9));
+    clock.advanceBy(step);
     EXPECT_EQ(opacities(), row(10));
-    clock.advanceBy(Progress::kGrowthStepMilliseconds);
+    clock.advanceBy(step);
+    // Emptied at 450 ms; the pause runs to 650 ms.
     EXPECT_EQ(opacities(), row(0));
     EXPECT_EQ(grown.count(), 0);
     clock.advanceBy(Progress::kLevelEndPauseMilliseconds);
