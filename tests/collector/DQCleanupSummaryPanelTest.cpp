@@ -87,8 +87,12 @@ TEST_F(DQCleanupSummaryPanelTest, treesGrowFromTheTotalBeforeTheRemovalToTheTota
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         removeAfter(c.before, c.removed);
-        for (int index = 0; index < Progress::kTreeCount; ++index)
-            EXPECT_EQ(opacity(index), index < c.standingAtOnce ? 1.0 : index > c.standingAtOnce ? 0.0 : opacity(index));
+        // The tree begun by the earlier total shows faintly; those after it not at all.
+        for (int index = 0; index < Progress::kTreeCount; ++index) {
+            if (index != c.standingAtOnce) {
+                EXPECT_EQ(opacity(index), index < c.standingAtOnce ? 1.0 : 0.0) << index;
+            }
+        }
         EXPECT_TRUE(panel->progressView()->isGrowing());
 
         clock.advanceBy(10000);

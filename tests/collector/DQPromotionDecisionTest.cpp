@@ -69,15 +69,21 @@ TEST(DQPromotionDecision, theFirstRuleThatAppliesDecides)
 TEST(DQPromotionDecision, rulesAfterTheDecidingOneAreNotAsked)
 {
     QStringList asked;
+    const auto answering = [&asked](const char *rule, auto answer) {
+        return [&asked, rule, answer] {
+            asked.append(QString::fromLatin1(rule));
+            return answer;
+        };
+    };
     Environment environment;
-    environment.advertisingAllowed = [&] { return asked.append(QStringLiteral("allowed")), true; };
-    environment.dontShowAdvertAgain = [&] { return asked.append(QStringLiteral("dontShow")), false; };
+    environment.advertisingAllowed = answering("allowed", true);
+    environment.dontShowAdvertAgain = answering("dontShow", false);
     environment.applicationInstalled = [&](const QString &identifier) {
         asked.append(identifier);
         return identifier.endsWith(QLatin1Char('2'));
     };
-    environment.shouldShowCyberMonPromos = [&] { return asked.append(QStringLiteral("cyberMonday")), true; };
-    environment.advertisementMinSize = [&] { return asked.append(QStringLiteral("minimum")), quint64(0); };
+    environment.shouldShowCyberMonPromos = answering("cyberMonday", true);
+    environment.advertisementMinSize = answering("minimum", quint64(0));
 
     EXPECT_FALSE(DQPromotionDecision::shouldAdvertise(1, environment));
     EXPECT_EQ(asked, (QStringList{QStringLiteral("allowed"), QStringLiteral("dontShow"),
