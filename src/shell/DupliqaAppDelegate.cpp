@@ -30,6 +30,7 @@
 #include "shell/DQQuitSequence.h"
 #include "shell/DQScheduler.h"
 #include "shell/DQServiceProvider.h"
+#include "shell/DQStatisticsController.h"
 #include "shell/DQTutorialWindow.h"
 #include "shell/DQTutorialWindowController.h"
 #include "shell/DQWellcomeTutorialViewModel.h"
@@ -365,7 +366,12 @@ void DupliqaAppDelegate::createScanWindowControllerIfNeeded()
         return;
     m_scanWindowController = m_environment.makeScanWindowController();
     DQScanWindowServices services;
-    // The statistics hooks stay empty until the statistics are part of the program.
+    services.addScanWithFoldersCount = [](qint64 foldersCount) {
+        DQStatisticsController::sharedInstance().addScanWithFoldersCount(foldersCount);
+    };
+    services.scanFinishedWithSize = [](quint64 size, qint64 foundFiles) {
+        DQStatisticsController::sharedInstance().scanFinishedWithSize(size, foundFiles);
+    };
     services.scheduleCleanReminder = m_environment.scheduleCleanReminder;
     services.applicationLaunchCount = [this] { return applicationLaunchCount(); };
     // Made on first use, registering itself with the engine from then on.
