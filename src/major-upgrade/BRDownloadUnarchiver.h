@@ -75,8 +75,8 @@ public:
     void start();
 
     QString archivePath() const { return m_archivePath; }
-    // An empty destination means the archive's own folder (fixed when the run starts).
-    QString destinationPath() const;
+    // An empty destination given means the archive's own folder.
+    QString destinationPath() const { return m_destinationPath; }
 
     BRDownloadUnarchiverDelegate *delegate() const { return m_delegate.load(); }
     void setDelegate(BRDownloadUnarchiverDelegate *delegate) { m_delegate.store(delegate); }
@@ -93,7 +93,7 @@ private:
     void notifyComplete(BRUnarchiveResult result);
 
     const QString m_archivePath;
-    QString m_destinationPath; // written by the run, read after it
+    const QString m_destinationPath;
     std::shared_ptr<DQSerialQueue> m_workingQueue;
     const Dispatcher m_delegateQueue;
     std::atomic<BRDownloadUnarchiverDelegate *> m_delegate{nullptr};
