@@ -51,7 +51,8 @@ public:
 // permission) ends the run with result 5; whatever was written stays in the destination.
 //
 // The run happens on the working queue; the queued run keeps the unarchiver alive until it ends.
-// Set the delegate and the user info before start(), from the thread of the delegate queue.
+// Set the delegate and the user info before start(), from the thread of the delegate queue. The
+// delegate is not owned: clear it before it goes away, since reports may still be queued.
 class BRDownloadUnarchiver : public std::enable_shared_from_this<BRDownloadUnarchiver>
 {
 public:

@@ -229,7 +229,7 @@ QString BRRemoteConfiguration::configURL(const Environment &environment)
     if (mode.metaType().id() == QMetaType::QString && mode.toString().startsWith(QLatin1String("http"))) {
         if (isAllowedAddress(QUrl(mode.toString(), QUrl::StrictMode), env))
             return mode.toString();
-        DQLog::format(QStringLiteral("RemoteConfigTestMode %@ is not an HTTPS address; using the production server"),
+        DQLog::format(QStringLiteral("RemoteConfigTestMode %@ is not an allowed address; using the production server"),
                       mode.toString());
     } else if (env.defaults->boolForKey(RemoteConfigTestModeKey)) {
         return TestHost + ConfigurationPath;
