@@ -102,6 +102,21 @@ public:
     bool progressAfterCompletion = false;
 };
 
+// The symbolic links below the folder whose targets lie outside it.
+QStringList linksLeadingOut(const QString &folder)
+{
+    QStringList links;
+    QDirIterator it(folder, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo info(it.next());
+        const QString target = QDir::cleanPath(info.symLinkTarget());
+        if (info.isSymLink() && !target.startsWith(folder + QLatin1Char('/')))
+            links.append(info.filePath());
+    }
+    return links;
+}
+
 class BRDownloadUnarchiverTest : public ::testing::Test
 {
 protected:
@@ -187,6 +202,7 @@ TEST_F(BRDownloadUnarchiverTest, entriesAimedOutsideTheDestinationWriteNothingTh
         {"a relative link out, then a file through it",
          {{"link", Entry::Link, "../outside"}, {"link/planted", Entry::File, "x"}},
          false},
+        {"a link out alone", {{"link", Entry::Link, "../outside"}}, false},
         {"a nested link out", {{"a/b", Entry::Link, "../../outside"}, {"a/b/planted", Entry::File, "x"}}, false},
         {"an absolute link, then a file through it",
          {{"link", Entry::Link, outsideNative}, {"link/planted", Entry::File, "x"}},
@@ -204,6 +220,9 @@ TEST_F(BRDownloadUnarchiverTest, entriesAimedOutsideTheDestinationWriteNothingTh
         writeZip(archive, c.entries);
 
         EXPECT_EQ(unpack(archive, destination), Result::ArchiveFailed) << c.name;
+        // Nor is a link left behind that something could follow later (once the folder is moved, say).
+        if (!c.linkAlreadyInDestination)
+            EXPECT_EQ(linksLeadingOut(destination), QStringList()) << c.name;
         EXPECT_TRUE(QDir(outside).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
             << c.name;
         EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
