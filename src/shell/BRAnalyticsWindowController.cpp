@@ -106,9 +106,10 @@ void BRAnalyticsWindowController::loadWindow()
     m_tableView->setAlternatingRowColors(true);
     m_tableView->verticalHeader()->hide();
     m_tableView->horizontalHeader()->setStretchLastSection(true);
-    m_tableView->setColumnWidth(CategoryColumn, 130);
+    m_tableView->verticalHeader()->setDefaultSectionSize(m_tableView->fontMetrics().height() + 8);
+    m_tableView->setColumnWidth(CategoryColumn, 120);
     m_tableView->setColumnWidth(ActionColumn, 170);
-    m_tableView->setColumnWidth(LabelColumn, 170);
+    m_tableView->setColumnWidth(LabelColumn, 150);
     m_tableView->setColumnWidth(ValueColumn, 50);
     m_tableView->setColumnWidth(PropertyColumn, 110);
 

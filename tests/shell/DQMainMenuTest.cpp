@@ -59,8 +59,9 @@ TEST_F(DQMainMenuTest, everyItemSendsACommandThatIsReportedOrKnowinglyLeftOut)
     }
     // Rating and feedback have no item on this desktop; everything else in the table has one.
     for (auto it = DQApplication::menuMapping().cbegin(); it != DQApplication::menuMapping().cend(); ++it) {
-        if (it.key() != QLatin1String("rateOnAppStore") && it.key() != QLatin1String("feedbackAction"))
+        if (it.key() != QLatin1String("rateOnAppStore") && it.key() != QLatin1String("feedbackAction")) {
             EXPECT_TRUE(seen.contains(it.key())) << it.key().toStdString();
+        }
     }
     EXPECT_EQ(DQApplication::menuMapping().size(), 29);
 }

@@ -24,6 +24,7 @@
 #include "scan-window/SWTestAnalyticsRecorder.h"
 #include "shell/DQApplication.h"
 #include "shell/DQEmailSubscriber.h"
+#include "shell/DQExportSavePanel.h"
 #include "shell/DQInstallController.h"
 #include "shell/DQMainMenu.h"
 #include "shell/DQQuitSequence.h"
@@ -38,6 +39,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -1055,6 +1057,50 @@ TEST_F(DupliqaAppDelegateTest, theMenuBarComesUpOverTheScanWindowWithItsItemsAsT
         picture.save(QDir(folder).filePath(QStringLiteral("scan-window-menu.png")));
     }
     file->hide();
+}
+
+TEST_F(DupliqaAppDelegateTest, exportingTheMarkedCopiesHoldsTheMenuUntilThePanelIsDoneWhicheverWayItEnds)
+{
+    const QByteArray content(64 * 1024, 'y');
+    tree.write(QStringLiteral("scan/a/photo.bin"), content);
+    tree.write(QStringLiteral("scan/b/photo copy.bin"), content);
+    startWithScanWindow();
+    DQMainMenu &menu = *delegate->mainMenu();
+    scanWindow().scanControl()->addFoldersForScan({tree.filePath(QStringLiteral("scan"))}, true);
+    ASSERT_TRUE(dqtest::spinUntil([this] { return scanWindow().windowState() == DQWindowStateDuplicatesFound; }, 20s));
+    menu.item(QStringLiteral("showResultsAction"))->trigger();
+    ASSERT_TRUE(dqtest::spinUntil(
+        [this] { return scanWindow().windowState() == DQWindowStateResultsShown && scanWindow().resultsMovedIn(); },
+        10s));
+    menu.item(QStringLiteral("autoCollect"))->trigger();
+    ASSERT_TRUE(dqtest::spinUntil([this] { return scanWindow().collectorNotEmpty(); }, 10s));
+
+    QAction *exportItem = menu.item(QStringLiteral("exportSelectedDupes"));
+    for (const bool write : {false, true}) {
+        SCOPED_TRACE(write ? "written" : "cancelled");
+        ASSERT_TRUE(exportItem->isEnabled());
+        exportItem->trigger();
+        EXPECT_TRUE(delegate->exportPanelIsOpened());
+        ASSERT_NE(delegate->exportPanel(), nullptr);
+        for (QAction *item : menu.items())
+            EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
+        QFileDialog *panel = delegate->exportPanel()->savePanel();
+        ASSERT_NE(panel, nullptr);
+        if (write) {
+            panel->selectFile(tree.filePath(QStringLiteral("marked.txt")));
+            static_cast<QDialog *>(panel)->accept();
+        } else {
+            panel->reject();
+        }
+        EXPECT_FALSE(delegate->exportPanelIsOpened());
+        EXPECT_TRUE(exportItem->isEnabled());
+        EXPECT_TRUE(menu.item(QStringLiteral("backToScanAction"))->isEnabled());
+    }
+    QFile list(tree.filePath(QStringLiteral("marked.txt")));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(list.readAll());
+    EXPECT_TRUE(text.startsWith(tree.filePath(QStringLiteral("scan/b/photo copy.bin")))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("photo.bin")));
 }
 
 TEST(DupliqaAppDelegateSupportLinkTest, aLoginNameWithLinkCharactersStaysOneValueOfTheQuery)
