@@ -32,6 +32,7 @@
 #include "shell/DQExportSavePanel.h"
 #include "shell/DQInstallController.h"
 #include "shell/DQMainMenu.h"
+#include "shell/DQMainMenuValidation.h"
 #include "shell/DQNotificationController.h"
 #include "shell/DQQuitSequence.h"
 #include "shell/DQScheduler.h"
@@ -86,7 +87,9 @@ constexpr int kDefaultReturn = 1;
 DupliqaAppDelegate::DupliqaAppDelegate(QObject *parent) : DupliqaAppDelegate(Environment(), parent) {}
 
 DupliqaAppDelegate::DupliqaAppDelegate(Environment environment, QObject *parent)
-    : QObject(parent), m_environment(std::move(environment))
+    : QObject(parent)
+    , m_environment(std::move(environment))
+    , m_menuValidation([this] { return static_cast<const DQScanWindowController *>(m_scanWindowController.get()); })
 {
     Environment &env = m_environment;
     if (!env.now)
@@ -789,117 +792,9 @@ bool DupliqaAppDelegate::respondsToAction(const QString &action) const
     return true;
 }
 
-std::optional<DQWindowState> DupliqaAppDelegate::windowState() const
-{
-    if (!m_scanWindowController)
-        return std::nullopt;
-    return m_scanWindowController->windowState();
-}
-
 bool DupliqaAppDelegate::validateMenuItem(QAction *item)
 {
-    const int tag = DQMainMenu::tag(item);
-    if (tag == DQMainMenu::TagHiddenFirst || tag == DQMainMenu::TagHiddenSecond) {
-        item->setVisible(false);
-        return false;
-    }
-    if (m_exportPanelIsOpened)
-        return false;
-    if (tag >= DQMainMenu::TagFavoritesFirst && tag <= DQMainMenu::TagFavoritesLast)
-        return validateFavoritesItems();
-    const DQScanWindowController *controller = m_scanWindowController.get();
-    switch (tag) {
-    case DQMainMenu::TagNewScan:
-        return validateNewScan();
-    case DQMainMenu::TagOpenPanel:
-        return validateOpenPanel();
-    case DQMainMenu::TagRescan:
-        return validateReScan();
-    case DQMainMenu::TagSearchField:
-        return validateSearchField();
-    case DQMainMenu::TagShowResults:
-        return validateShowResults();
-    case DQMainMenu::TagBackToScan:
-        return validateBackToScan();
-    case DQMainMenu::TagEnterFullscreen:
-        return validateEnterFullscreen();
-    case DQMainMenu::TagAutoCollect:
-    case DQMainMenu::TagKeepOldest:
-    case DQMainMenu::TagKeepMostRecent:
-        return controller && controller->validateAutoCollectItem();
-    case DQMainMenu::TagShowCollector: {
-        const std::optional<DQWindowState> state = windowState();
-        const bool hides = state == DQWindowStateCollectorOpen || state == DQWindowStateCleanupComplete;
-        item->setText(
-            DQLocalizedStrings::localizedString(hides ? QStringLiteral("MenuItemTitle_HideSelectedDuplicates")
-                                                      : QStringLiteral("MenuItemTitle_ShowSelectedDuplicates")));
-        return controller && controller->validateShowCollectorItem();
-    }
-    case DQMainMenu::TagPutAllBack:
-        return controller && controller->validatePutAllBackItem();
-    case DQMainMenu::TagCollectFilesAtPath:
-        return validateCellectFilesAtPath();
-    case DQMainMenu::TagExportDuplicates:
-        return validateExportDuplicates();
-    default:
-        return true;
-    }
-}
-
-bool DupliqaAppDelegate::validateNewScan() const
-{
-    const std::optional<DQWindowState> state = windowState();
-    return state && ((*state >= DQWindowStateScanStarted && *state <= DQWindowStateResultsShown) ||
-                     *state == DQWindowStateCleanupComplete);
-}
-
-bool DupliqaAppDelegate::validateOpenPanel() const
-{
-    const DQMainWindow *window = m_scanWindowController ? m_scanWindowController->window() : nullptr;
-    return window && window->isVisible() && windowState() == DQWindowStateDropZone;
-}
-
-bool DupliqaAppDelegate::validateReScan() const
-{
-    const std::optional<DQWindowState> state = windowState();
-    return state && *state >= DQWindowStateDuplicatesFound && *state <= DQWindowStateResultsShown;
-}
-
-bool DupliqaAppDelegate::validateSearchField() const
-{
-    return windowState() == DQWindowStateResultsShown;
-}
-
-bool DupliqaAppDelegate::validateShowResults() const
-{
-    const std::optional<DQWindowState> state = windowState();
-    return state == DQWindowStateScanningWithFound || state == DQWindowStateDuplicatesFound;
-}
-
-bool DupliqaAppDelegate::validateBackToScan() const
-{
-    return windowState() == DQWindowStateResultsShown;
-}
-
-bool DupliqaAppDelegate::validateEnterFullscreen() const
-{
-    const std::optional<DQWindowState> state = windowState();
-    return state && *state >= DQWindowStateResultsShown;
-}
-
-bool DupliqaAppDelegate::validateCellectFilesAtPath() const
-{
-    return windowState() == DQWindowStateResultsShown;
-}
-
-bool DupliqaAppDelegate::validateFavoritesItems() const
-{
-    return windowState() == DQWindowStateDropZone && !m_scanWindowController->openPanelIsShown();
-}
-
-bool DupliqaAppDelegate::validateExportDuplicates() const
-{
-    return m_scanWindowController && m_scanWindowController->collectorNotEmpty();
+    return m_menuValidation.validateMenuItem(item, m_exportPanelIsOpened);
 }
 
 // --- the menu's commands ---------------------------------------------------------------------------------

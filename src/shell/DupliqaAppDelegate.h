@@ -3,6 +3,7 @@
 #include "scan-window/DQTerminationStatus.h"
 #include "scan-window/DQWindowState.h"
 #include "shell/DQExportSavePanel.h"
+#include "shell/DQMainMenuValidation.h"
 
 #include <QDBusConnection>
 #include <QDateTime>
@@ -192,23 +193,13 @@ public:
     bool performAction(const QString &action, QObject *sender);
     // Whether there is anything to perform `action` (a window hook left empty leaves nothing).
     bool respondsToAction(const QString &action) const;
-    // Whether the item may be chosen now, by its tag: never (and hidden) for 12 and 13, never while
-    // the export panel is open, else the tag's test; tag 62 also gets its Show or Hide title.
+    // Whether the item may be chosen now (see DQMainMenuValidation).
     bool validateMenuItem(QAction *item);
     // Every item validated again; called whenever something the validation reads has changed.
     void validateMenuItems();
 
-    // The tests of the validation; all read the scan window (none without one).
-    bool validateNewScan() const;
-    bool validateOpenPanel() const;
-    bool validateReScan() const;
-    bool validateSearchField() const;
-    bool validateShowResults() const;
-    bool validateBackToScan() const;
-    bool validateEnterFullscreen() const;
-    bool validateCellectFilesAtPath() const;
-    bool validateFavoritesItems() const;
-    bool validateExportDuplicates() const;
+    // The tests the tags select.
+    const DQMainMenuValidation &menuValidation() const { return m_menuValidation; }
 
     // The commands. Those that forward hand this object on as their sender.
     void showAboutPanel(QObject *sender);
@@ -277,8 +268,6 @@ private:
     void createScanWindowControllerIfNeeded();
     void buildMainMenu();
     void attachMainMenu();
-    // The scan window's state; none without a scan window.
-    std::optional<DQWindowState> windowState() const;
     void startArrowAnimation(int delayMilliseconds);
     void exportPanelDidClose();
     void installServicesProvider();
@@ -298,6 +287,7 @@ private:
 
     Environment m_environment;
 
+    DQMainMenuValidation m_menuValidation;
     std::unique_ptr<DQMainMenu> m_mainMenu;
     QHash<QString, std::function<void(QObject *sender)>> m_commands;
     QPointer<DQExportSavePanel> m_exportPanel;
