@@ -268,8 +268,7 @@ void DQMainMenu::hideBarUnlessInUse()
 {
     if (!m_menuBar || !m_window || !m_menuBar->isVisible())
         return;
-    if (m_menuBar->activeAction())
-        return;
+    // Checked once the event loop has turned: a move to the next menu has opened it by now.
     for (QMenu *menu : menus()) {
         if (menu->isVisible())
             return;
@@ -305,7 +304,11 @@ bool DQMainMenu::eventFilter(QObject *watched, QEvent *event)
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Alt && m_altAlone && !key->isAutoRepeat()) {
             m_altAlone = false;
-            revealMenuBar();
+            // Alt alone again puts the bar away, as it brought it.
+            if (m_menuBar && m_menuBar->isVisible())
+                m_menuBar->hide();
+            else
+                revealMenuBar();
             return true;
         }
         break;

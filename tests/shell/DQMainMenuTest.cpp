@@ -170,10 +170,16 @@ TEST_F(DQMainMenuTest, altAloneOrF10BringsTheBarUpWithItsFirstMenuAndClosingItPu
         EXPECT_EQ(menu.menuBar()->geometry(), QRect(0, 0, 600, menu.menuBar()->sizeHint().height()));
         QMenu *first = menu.menus().first();
         ASSERT_TRUE(dqtest::spinUntil([first] { return first->isVisible(); }, 2s));
-        first->hide();
-        menu.menuBar()->setActiveAction(nullptr);
+        // Escape closes the menu, and the bar goes with it.
+        QTest::keyClick(first, Qt::Key_Escape);
         EXPECT_TRUE(dqtest::spinUntil([this] { return !menu.menuBar()->isVisible(); }, 2s));
     }
+    // Alt alone a second time puts the bar away too.
+    for (int press = 0; press < 2; ++press) {
+        QTest::keyPress(&window, Qt::Key_Alt, Qt::AltModifier);
+        QTest::keyRelease(&window, Qt::Key_Alt, Qt::NoModifier);
+    }
+    EXPECT_FALSE(menu.menuBar()->isVisible());
     // Alt as a modifier of another key is not a request for the bar.
     QTest::keyPress(&window, Qt::Key_Alt, Qt::AltModifier);
     QTest::keyClick(&window, Qt::Key_X, Qt::AltModifier);
