@@ -27,6 +27,7 @@
 #include "scan-window/DQScanWindowController.h"
 #include "scan-window/SWScanItemControl.h"
 #include "shell/BRAnalyticsWindowController.h"
+#include "shell/DQAboutPanelController.h"
 #include "shell/DQApplication.h"
 #include "shell/DQEmailSubscriber.h"
 #include "shell/DQExportSavePanel.h"
@@ -199,6 +200,7 @@ DupliqaAppDelegate::~DupliqaAppDelegate()
     // Its callbacks reach into this object; the menu's items go with it.
     delete m_exportPanel.data();
     m_mainMenu.reset();
+    m_aboutPanelController.reset();
     // A quit still under way calls back into this object and the window controller.
     m_quitSequence.reset();
     // The window controller's hooks call back into this object: it goes first.
@@ -713,7 +715,10 @@ void DupliqaAppDelegate::buildMainMenu()
     m_mainMenu->setDispatcher([self = QPointer(this)](const QString &action, QObject *sender) {
         return self && DQApplication::sendAction(action, self, sender);
     });
-    // The preferences and About windows are made elsewhere; their hooks are filled where they are.
+    // The preferences window is not part of the program yet; its hook stays empty until it is.
+    DQMainMenu::WindowHooks hooks;
+    hooks.showAboutPanel = [this] { showAboutWindow(); };
+    m_mainMenu->setWindowHooks(std::move(hooks));
 
     // Every command the menu sends, by name.
     using Command = void (DupliqaAppDelegate::*)(QObject *);
@@ -804,6 +809,20 @@ void DupliqaAppDelegate::showAboutPanel(QObject *sender)
     Q_UNUSED(sender);
     if (m_mainMenu->windowHooks().showAboutPanel)
         m_mainMenu->windowHooks().showAboutPanel();
+}
+
+void DupliqaAppDelegate::showAboutWindow()
+{
+    if (!m_aboutPanelController) {
+        DQAboutPanelController::Environment about;
+        about.trackEvent = m_environment.trackEvent;
+        about.trackView = m_environment.trackView;
+        about.siteHost = [this] { return preferences().siteHost(); };
+        about.siteArguments = [this] { return preferences().defaultSiteArguments(); };
+        about.openUrl = m_environment.openUrl;
+        m_aboutPanelController = std::make_unique<DQAboutPanelController>(std::move(about));
+    }
+    m_aboutPanelController->showAboutPanel();
 }
 
 void DupliqaAppDelegate::showPreferences(QObject *sender)
@@ -1016,32 +1035,25 @@ void DupliqaAppDelegate::closeAnalyticsApprovalPanel(QObject *sender)
     Q_UNUSED(sender);
 }
 
-QString DupliqaAppDelegate::supportLink(int action) const
+QUrl DupliqaAppDelegate::supportLink(int action) const
 {
-    QString page;
     switch (action) {
     case SupportContact:
-        page = QStringLiteral("/app_help_request/contact_support");
-        break;
+        return preferences().siteLink(QStringLiteral("/app_help_request/contact_support?"));
     case SupportFAQ:
-        page = QStringLiteral("/app_help_request/faq");
-        break;
+        return preferences().siteLink(QStringLiteral("/app_help_request/faq?"));
     case SupportSuggestFeature:
-        page = QStringLiteral("/app_help_request/suggest_feature");
-        break;
+        return preferences().siteLink(QStringLiteral("/app_help_request/suggest_feature?"));
     default:
-        return QString();
+        return QUrl();
     }
-    // The arguments are the page's query, each value already percent-encoded.
-    return preferences().siteHost() + page + QLatin1Char('?') + preferences().defaultSiteArguments();
 }
 
 void DupliqaAppDelegate::goSupportWithAction(int action)
 {
-    const QString link = supportLink(action);
-    const QUrl url(link, QUrl::StrictMode);
-    if (link.isEmpty() || !url.isValid() || url.scheme() != QLatin1String("https")) {
-        DQLog::format(QStringLiteral("Failed to create URL object from string %@"), link);
+    const QUrl url = supportLink(action);
+    if (!url.isValid() || url.scheme() != QLatin1String("https")) {
+        DQLog::format(QStringLiteral("Failed to create URL object from string %@"), url.toString(QUrl::FullyEncoded));
         return;
     }
     if (!m_environment.openUrl(url))

@@ -12,12 +12,14 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QVariantMap>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
+class DQAboutPanelController;
 class DQEmailSubscriber;
 class DQMainMenu;
 class DQPreferences;
@@ -30,7 +32,6 @@ class DQWellcomeTutorialViewModel;
 class PVAnalyticsApprovalPanel;
 class QAction;
 class QMenu;
-class QUrl;
 
 // The application's root object, alive for the whole run: it starts the program (the first-run
 // tutorial or the scan window, the folder service, analytics, reminders), hands the tutorial over to
@@ -238,8 +239,11 @@ public:
     // Opens the support page (contact, questions, suggestion) with the site-link arguments as its
     // query; failures are only logged. Any other code opens nothing.
     void goSupportWithAction(int action);
-    // The support link for `action`; empty for a code that has no page.
-    QString supportLink(int action) const;
+    // The support link for `action`; an empty URL for a code that has no page.
+    QUrl supportLink(int action) const;
+    // The About window, made the first time and kept.
+    void showAboutWindow();
+    DQAboutPanelController *aboutPanelController() const { return m_aboutPanelController.get(); }
 
     // The approval panel's close action: the panel closes itself, so there is nothing to do.
     void closeAnalyticsApprovalPanel(QObject *sender);
@@ -292,6 +296,7 @@ private:
     QHash<QString, std::function<void(QObject *sender)>> m_commands;
     QPointer<DQExportSavePanel> m_exportPanel;
     std::unique_ptr<PVAnalyticsApprovalPanel> m_analyticsApprovalPanel;
+    std::unique_ptr<DQAboutPanelController> m_aboutPanelController;
     std::unique_ptr<DQScanWindowController> m_scanWindowController;
     std::unique_ptr<DQTutorialWindowController> m_tutorialController;
     std::unique_ptr<DQEmailSubscriber> m_emailSubscriber;

@@ -22,6 +22,7 @@
 #include "scan-window/DQScanWindowController.h"
 #include "scan-window/SWScanItemControl.h"
 #include "scan-window/SWTestAnalyticsRecorder.h"
+#include "shell/DQAboutPanelController.h"
 #include "shell/DQApplication.h"
 #include "shell/DQEmailSubscriber.h"
 #include "shell/DQExportSavePanel.h"
@@ -918,19 +919,31 @@ TEST_F(DupliqaAppDelegateTest, theCollectorItemIsTitledHideInStates8And10)
     EXPECT_FALSE(item->isEnabled());
 }
 
-TEST_F(DupliqaAppDelegateTest, windowsNotBuiltHereAreOfferedOnceTheirHooksAreFilled)
+TEST_F(DupliqaAppDelegateTest, theAboutWindowIsMadeOnceAndThePreferencesWaitForTheirHook)
 {
     startWithScanWindow();
     DQMainMenu &menu = *delegate->mainMenu();
-    EXPECT_FALSE(menu.item(QStringLiteral("showPreferences"))->isEnabled());
-    EXPECT_FALSE(menu.item(QStringLiteral("showAboutPanel"))->isEnabled());
+    QAction *about = menu.item(QStringLiteral("showAboutPanel"));
+    ASSERT_TRUE(about->isEnabled());
+    about->trigger();
+    DQAboutPanelController *controller = delegate->aboutPanelController();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_TRUE(controller->window()->isVisible());
+    controller->window()->hide();
+    about->trigger();
+    EXPECT_EQ(delegate->aboutPanelController(), controller);
+    EXPECT_TRUE(controller->window()->isVisible());
+
+    // The preferences window is not built here: nothing to choose until its hook is filled.
+    QAction *preferencesItem = menu.item(QStringLiteral("showPreferences"));
+    EXPECT_FALSE(preferencesItem->isEnabled());
     int preferencesShown = 0;
-    int aboutShown = 0;
-    menu.setWindowHooks({[&] { ++preferencesShown; }, [&] { ++aboutShown; }});
-    menu.item(QStringLiteral("showPreferences"))->trigger();
-    menu.item(QStringLiteral("showAboutPanel"))->trigger();
+    DQMainMenu::WindowHooks hooks = menu.windowHooks();
+    hooks.showPreferences = [&] { ++preferencesShown; };
+    menu.setWindowHooks(hooks);
+    EXPECT_TRUE(preferencesItem->isEnabled());
+    preferencesItem->trigger();
     EXPECT_EQ(preferencesShown, 1);
-    EXPECT_EQ(aboutShown, 1);
 }
 
 TEST_F(DupliqaAppDelegateTest, eachCommandChosenInTheMenuSendsOneEventAndButtonsSendNone)
