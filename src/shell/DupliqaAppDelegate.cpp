@@ -756,6 +756,7 @@ void DupliqaAppDelegate::buildMainMenu()
     for (const auto &[name, command] : commands)
         m_commands.insert(QString::fromLatin1(name), [this, command](QObject *sender) { (this->*command)(sender); });
     m_commands.insert(QStringLiteral("terminate"), [this](QObject *sender) { terminate(sender); });
+    validateMenuItems();
 }
 
 void DupliqaAppDelegate::attachMainMenu()

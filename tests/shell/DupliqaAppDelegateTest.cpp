@@ -997,6 +997,26 @@ TEST_F(DupliqaAppDelegateTest, eachCommandChosenInTheMenuSendsOneEventAndButtons
     EXPECT_TRUE(recorder.events.isEmpty());
 }
 
+TEST_F(DupliqaAppDelegateTest, deselectAllUnmarksTheResultsInState7AndPutsTheListBackInTheCollector)
+{
+    startWithScanWindow();
+    QAction *deselect = delegate->mainMenu()->item(QStringLiteral("putAllFilesBack"));
+    const QVariantMap resultsDeselect =
+        event(QStringLiteral("Scan Results"), QStringLiteral("Remove Selection"), QStringLiteral("All"));
+    const std::pair<DQWindowState, bool> cases[] = {{DQWindowStateResultsShown, true},
+                                                    {DQWindowStateCollectorOpen, false}};
+    for (const auto &[state, fromResults] : cases) {
+        SCOPED_TRACE(int(state));
+        SWTestAnalyticsRecorder recorder;
+        scanWindow().setWindowState(state);
+        ASSERT_TRUE(deselect->isEnabled());
+        deselect->trigger();
+        EXPECT_EQ(recorder.events.contains(resultsDeselect), fromResults);
+        EXPECT_TRUE(recorder.events.contains(
+            event(QStringLiteral("Menu Items"), QStringLiteral("Deselect All Duplicates"), QString())));
+    }
+}
+
 TEST_F(DupliqaAppDelegateTest, aShortcutWhoseMomentHasPassedIsDroppedUnsent)
 {
     startWithScanWindow();
