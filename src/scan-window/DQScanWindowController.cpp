@@ -272,11 +272,14 @@ void DQScanWindowController::addScanPath(QObject *sender)
     m_openPanelIsShown = true;
     const bool shown = DQFolderSheet::begin(m_window, [this](const QStringList &folders) {
         m_openPanelIsShown = false;
+        Q_EMIT openPanelIsShownChanged(false);
         if (!folders.isEmpty() && windowState() == DQWindowStateDropZone)
             m_view->scanControl()->addFoldersForScan(folders, false);
     });
     if (!shown)
         m_openPanelIsShown = false;
+    else
+        Q_EMIT openPanelIsShownChanged(true);
 }
 
 void DQScanWindowController::addPathsForScan(const QStringList &paths, const QString &folderName)

@@ -228,6 +228,8 @@ public:
 Q_SIGNALS:
     // After every change of the window state.
     void windowStateChanged(DQWindowState windowState);
+    // The folder sheet of addScanPath() opened or closed.
+    void openPanelIsShownChanged(bool shown);
     // The current scan's worker has let go of its locator (main thread, from the main queue).
     void scanWorkerEnded();
 

@@ -1,8 +1,11 @@
 #include "shell/DQApplication.h"
 
+#include "engine/services/BRAnalyticsParameterKey.h"
+#include "engine/services/DQAnalyticsEvents.h"
 #include "platform/DQLog.h"
 #include "shell/DupliqaAppDelegate.h"
 
+#include <QAction>
 #include <QEvent>
 #include <QSocketNotifier>
 
@@ -86,4 +89,59 @@ void DQApplication::terminationSignalArrived()
         m_delegate->terminateWithoutQuestions();
     else
         QCoreApplication::exit(0);
+}
+
+bool DQApplication::sendAction(const QString &action, DupliqaAppDelegate *target, QObject *sender)
+{
+    if (!target || !target->performAction(action, sender))
+        return false;
+    if (!qobject_cast<QAction *>(sender))
+        return true;
+    const auto label = menuMapping().constFind(action);
+    if (label != menuMapping().constEnd()) {
+        DQAnalyticsEvents::trackEventWithParameters({{BRAnalyticsEventCategory, QStringLiteral("Menu Items")},
+                                                     {BRAnalyticsEventAction, *label},
+                                                     {BRAnalyticsEventLabel, QString()},
+                                                     {BRAnalyticsEventValue, 1}});
+    }
+    return true;
+}
+
+const QHash<QString, QString> &DQApplication::menuMapping()
+{
+    // The labels are the reports' names and keep their exact characters: some end in three full
+    // stops, others in the ellipsis character. Rating and feedback have no items here but keep their
+    // labels, so the reports stay one table.
+    static const QHash<QString, QString> mapping{
+        {QStringLiteral("scanPictures"), QStringLiteral("Pictures")},
+        {QStringLiteral("scanDocuments"), QStringLiteral("Documents")},
+        {QStringLiteral("supportAction"), QStringLiteral("Contact Support")},
+        {QStringLiteral("requestFeatureAction"), QStringLiteral("Suggest a Feature...")},
+        {QStringLiteral("backToScanAction"), QStringLiteral("Back to Scan")},
+        {QStringLiteral("openFile"), QStringLiteral("Add Folder...")},
+        {QStringLiteral("keepAllMostRecentFiles"), QStringLiteral("Keep the Newest Files")},
+        {QStringLiteral("keepAllOldestFiles"), QStringLiteral("Keep the Oldest Files")},
+        {QStringLiteral("toggleFullScreen"), QStringLiteral("Enter Full Screen")},
+        {QStringLiteral("showResultsAction"), QStringLiteral("Show Results")},
+        {QStringLiteral("collectDuplicatesOfFolder"), QStringLiteral("Select All Duplicates in...")},
+        {QStringLiteral("autoCollect"), QStringLiteral("Auto Select Duplicates")},
+        {QStringLiteral("showCollector"), QStringLiteral("Show Selected Duplicates")},
+        {QStringLiteral("rescan"), QStringLiteral("Rescan")},
+        {QStringLiteral("scanDownloads"), QStringLiteral("Downloads")},
+        {QStringLiteral("rateOnAppStore"), QStringLiteral("Rate Dupliqa on App Store...")},
+        {QStringLiteral("putAllFilesBack"), QStringLiteral("Deselect All Duplicates")},
+        {QStringLiteral("scanDesktop"), QStringLiteral("Desktop")},
+        {QStringLiteral("showWelcomeTutorial"), QStringLiteral("Show Welcome Tutorial")},
+        {QStringLiteral("showAboutPanel"), QStringLiteral("About Dupliqa")},
+        {QStringLiteral("FAQAction"), QStringLiteral("Dupliqa Help")},
+        {QStringLiteral("searchAction"), QStringLiteral("Find\u2026")},
+        {QStringLiteral("scanMusic"), QStringLiteral("Music")},
+        {QStringLiteral("showPreferences"), QStringLiteral("Preferences\u2026")},
+        {QStringLiteral("newScan"), QStringLiteral("New Scan")},
+        {QStringLiteral("scanMovies"), QStringLiteral("Movies")},
+        {QStringLiteral("exportSelectedDupes"), QStringLiteral("Export Selected Duplicates as List...")},
+        {QStringLiteral("feedbackAction"), QStringLiteral("Provide Feedback\u2026")},
+        {QStringLiteral("scanHomeFolder"), QStringLiteral("Home Folder")},
+    };
+    return mapping;
 }

@@ -6,6 +6,7 @@
 #include "engine/services/BRAnalyticsParameterKey.h"
 #include "engine/services/BRAnalyticsTracker.h"
 #include "engine/services/BROrvaneCampaignManager.h"
+#include "engine/services/DQDirectoriesManager.h"
 #include "engine/services/DQPreferences.h"
 #include "engine/services/DQSeasonalDates.h"
 #include "major-upgrade/BRMajorUpdateWindowController.h"
@@ -21,11 +22,18 @@
 #include "platform/DQUserDefaults.h"
 #include "platform/ui/DQNamedImages.h"
 #include "results/DQResultsViewController.h"
+#include "scan-window/DQCollectorTotals.h"
 #include "scan-window/DQMainWindow.h"
 #include "scan-window/DQScanWindowController.h"
 #include "scan-window/SWScanItemControl.h"
+#include "shell/BRAnalyticsWindowController.h"
+#include "shell/DQAboutPanelController.h"
+#include "shell/DQApplication.h"
 #include "shell/DQEmailSubscriber.h"
+#include "shell/DQExportSavePanel.h"
 #include "shell/DQInstallController.h"
+#include "shell/DQMainMenu.h"
+#include "shell/DQMainMenuValidation.h"
 #include "shell/DQNotificationController.h"
 #include "shell/DQQuitSequence.h"
 #include "shell/DQScheduler.h"
@@ -35,19 +43,21 @@
 #include "shell/DQTutorialWindowController.h"
 #include "shell/DQWellcomeTutorialViewModel.h"
 #include "shell/DQiAppsVersionChecker.h"
+#include "shell/PVAnalyticsApprovalPanel.h"
 #include "shell/kit/DQWindowAdditions.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QMenu>
-#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSysInfo>
 #include <QTimeZone>
+#include <QUrl>
 
 #include <cmath>
 
@@ -80,9 +90,10 @@ constexpr int kDefaultReturn = 1;
 DupliqaAppDelegate::DupliqaAppDelegate(QObject *parent) : DupliqaAppDelegate(Environment(), parent) {}
 
 DupliqaAppDelegate::DupliqaAppDelegate(Environment environment, QObject *parent)
-    : QObject(parent), m_environment(std::move(environment)), m_mainMenu(std::make_unique<QMenuBar>())
+    : QObject(parent)
+    , m_environment(std::move(environment))
+    , m_menuValidation([this] { return static_cast<const DQScanWindowController *>(m_scanWindowController.get()); })
 {
-    m_mainMenu->setObjectName(QStringLiteral("MainMenu"));
     Environment &env = m_environment;
     if (!env.now)
         env.now = [] { return QDateTime::currentDateTimeUtc(); };
@@ -160,6 +171,15 @@ DupliqaAppDelegate::DupliqaAppDelegate(Environment environment, QObject *parent)
         env.installOffer = [] { DQInstallController::handleApplicationLaunchOutOfAppsFodler(); };
     if (!env.exitApplication)
         env.exitApplication = [](int code) { QCoreApplication::exit(code); };
+    if (!env.openUrl)
+        env.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    if (!env.showAnalyticsWindow) {
+        env.showAnalyticsWindow = [] {
+            if (BRAnalyticsWindowController *analytics = BRAnalyticsWindowController::sharedInstance())
+                analytics->showWindow();
+        };
+    }
+    buildMainMenu();
 
     if (QCoreApplication *app = QCoreApplication::instance()) {
         connect(app, &QCoreApplication::aboutToQuit, this, &DupliqaAppDelegate::aboutToQuit);
@@ -188,6 +208,10 @@ DupliqaAppDelegate::DupliqaAppDelegate(Environment environment, QObject *parent)
 DupliqaAppDelegate::~DupliqaAppDelegate()
 {
     DQNotificationCenter::defaultCenter().removeObservers(this);
+    // Its callbacks reach into this object; the menu's items go with it.
+    delete m_exportPanel.data();
+    m_mainMenu.reset();
+    m_aboutPanelController.reset();
     // A quit still under way calls back into this object and the window controller.
     m_quitSequence.reset();
     // The window controller's hooks call back into this object: it goes first.
@@ -210,6 +234,12 @@ DQPreferences &DupliqaAppDelegate::preferences() const
 
 void DupliqaAppDelegate::applicationWillFinishLaunching()
 {
+    // The analytics window listens from the first event on, when it is wanted at all.
+    BRAnalyticsWindowController::sharedInstance();
+    // The opt-in question is ready, though nothing asks it yet.
+    m_analyticsApprovalPanel = std::make_unique<PVAnalyticsApprovalPanel>(QRect(0, 0, 440, 150));
+    connect(m_analyticsApprovalPanel.get(), &PVAnalyticsApprovalPanel::decided, this,
+            [](bool allowed) { BRAnalyticsTracker::defaultTracker().setEnabled(allowed); });
     // The rate prompt and the framework's update checker have no counterpart on this desktop (the
     // package manager updates the program).
     DQNotificationCenter::defaultCenter().addObserver(DQDuplicatesController::exportPanelDidCloseNotification(),
@@ -337,14 +367,12 @@ void DupliqaAppDelegate::sendLaunchAnalytics(qint64 launchCount)
 
 void DupliqaAppDelegate::addDebugMenu()
 {
-    if (m_debugMenu)
-        return;
-    m_debugMenu = m_mainMenu->addMenu(QStringLiteral("Debug"));
-    m_debugMenu->setObjectName(QStringLiteral("DebugMenu"));
-    QAction *analytics = m_debugMenu->addAction(QStringLiteral("Analytics"));
-    analytics->setObjectName(QStringLiteral("AnalyticsMenuItem"));
-    // The analytics window that this item shows is not part of the program yet.
-    analytics->setEnabled(false);
+    m_mainMenu->addDebugMenu();
+}
+
+QMenu *DupliqaAppDelegate::debugMenu() const
+{
+    return m_mainMenu->debugMenu();
 }
 
 void DupliqaAppDelegate::installServicesProvider()
@@ -387,6 +415,7 @@ void DupliqaAppDelegate::createScanWindowControllerIfNeeded()
             std::make_unique<DQResultsViewController>(store, selecting, preferences()));
     };
     m_scanWindowController->setServices(std::move(services));
+    attachMainMenu();
 }
 
 void DupliqaAppDelegate::startArrowAnimation(int delayMilliseconds)
@@ -402,7 +431,13 @@ void DupliqaAppDelegate::startArrowAnimation(int delayMilliseconds)
 
 void DupliqaAppDelegate::exportPanelDidClose()
 {
-    m_exportPanelIsOpened = false;
+    setExportPanelIsOpened(false);
+}
+
+void DupliqaAppDelegate::setExportPanelIsOpened(bool opened)
+{
+    m_exportPanelIsOpened = opened;
+    validateMenuItems();
 }
 
 // --- the tutorial's hand-over ----------------------------------------------------------------------
@@ -684,4 +719,360 @@ void DupliqaAppDelegate::trackEvent(const QString &category, const QString &acti
                               {BRAnalyticsEventAction, action},
                               {BRAnalyticsEventLabel, label},
                               {BRAnalyticsEventValue, value}});
+}
+
+// --- the main menu -------------------------------------------------------------------------------------
+
+void DupliqaAppDelegate::buildMainMenu()
+{
+    m_mainMenu = std::make_unique<DQMainMenu>();
+    m_mainMenu->setValidator(
+        [this](QAction *item) { return respondsToAction(DQMainMenu::actionName(item)) && validateMenuItem(item); });
+    m_mainMenu->setDispatcher([self = QPointer(this)](const QString &action, QObject *sender) {
+        return self && DQApplication::sendAction(action, self, sender);
+    });
+    // The preferences window is not part of the program yet; its hook stays empty until it is.
+    DQMainMenu::WindowHooks hooks;
+    hooks.showAboutPanel = [this] { showAboutWindow(); };
+    m_mainMenu->setWindowHooks(std::move(hooks));
+
+    // Every command the menu sends, by name.
+    using Command = void (DupliqaAppDelegate::*)(QObject *);
+    const std::pair<const char *, Command> commands[] = {
+        {"showAboutPanel", &DupliqaAppDelegate::showAboutPanel},
+        {"showPreferences", &DupliqaAppDelegate::showPreferences},
+        {"searchAction", &DupliqaAppDelegate::searchAction},
+        {"supportAction", &DupliqaAppDelegate::supportAction},
+        {"FAQAction", &DupliqaAppDelegate::FAQAction},
+        {"requestFeatureAction", &DupliqaAppDelegate::requestFeatureAction},
+        {"showResultsAction", &DupliqaAppDelegate::showResultsAction},
+        {"backToScanAction", &DupliqaAppDelegate::backToScanAction},
+        {"showCollector", &DupliqaAppDelegate::showCollector},
+        {"autoCollect", &DupliqaAppDelegate::autoCollect},
+        {"putAllFilesBack", &DupliqaAppDelegate::putAllFilesBack},
+        {"openFile", &DupliqaAppDelegate::openFile},
+        {"newScan", &DupliqaAppDelegate::newScan},
+        {"rescan", &DupliqaAppDelegate::rescan},
+        {"showAnalyticsWindow", &DupliqaAppDelegate::showAnalyticsWindow},
+        {"scanHomeFolder", &DupliqaAppDelegate::scanHomeFolder},
+        {"scanDesktop", &DupliqaAppDelegate::scanDesktop},
+        {"scanDocuments", &DupliqaAppDelegate::scanDocuments},
+        {"scanDownloads", &DupliqaAppDelegate::scanDownloads},
+        {"scanMusic", &DupliqaAppDelegate::scanMusic},
+        {"scanMovies", &DupliqaAppDelegate::scanMovies},
+        {"scanPictures", &DupliqaAppDelegate::scanPictures},
+        {"collectDuplicatesOfFolder", &DupliqaAppDelegate::collectDuplicatesOfFolder},
+        {"keepAllOldestFiles", &DupliqaAppDelegate::keepAllOldestFiles},
+        {"keepAllMostRecentFiles", &DupliqaAppDelegate::keepAllMostRecentFiles},
+        {"exportSelectedDupes", &DupliqaAppDelegate::exportSelectedDupes},
+        {"showWelcomeTutorial", &DupliqaAppDelegate::showWelcomeTutorial},
+        {"toggleFullScreen", &DupliqaAppDelegate::toggleFullScreen},
+        {"performMiniaturize", &DupliqaAppDelegate::performMiniaturize},
+    };
+    for (const auto &[name, command] : commands)
+        m_commands.insert(QString::fromLatin1(name), [this, command](QObject *sender) { (this->*command)(sender); });
+    m_commands.insert(QStringLiteral("terminate"), [this](QObject *sender) { terminate(sender); });
+    validateMenuItems();
+}
+
+void DupliqaAppDelegate::attachMainMenu()
+{
+    DQScanWindowController *controller = m_scanWindowController.get();
+    // Qt asks nothing before a shortcut fires: the items follow everything their tests read.
+    connect(controller, &DQScanWindowController::windowStateChanged, this, &DupliqaAppDelegate::validateMenuItems);
+    connect(controller, &DQScanWindowController::openPanelIsShownChanged, this, &DupliqaAppDelegate::validateMenuItems);
+    if (DQCollectorTotals *totals = controller->collectorTotals()) {
+        connect(totals, &DQCollectorTotals::collectorNotEmptyChanged, this, &DupliqaAppDelegate::validateMenuItems);
+    }
+    if (controller->window())
+        m_mainMenu->attachToWindow(controller->window());
+    validateMenuItems();
+}
+
+void DupliqaAppDelegate::validateMenuItems()
+{
+    if (m_mainMenu)
+        m_mainMenu->validateItems();
+}
+
+bool DupliqaAppDelegate::performAction(const QString &action, QObject *sender)
+{
+    if (!respondsToAction(action))
+        return false;
+    m_commands.value(action)(sender);
+    return true;
+}
+
+bool DupliqaAppDelegate::respondsToAction(const QString &action) const
+{
+    if (!m_commands.contains(action))
+        return false;
+    if (action == QLatin1String("showPreferences"))
+        return bool(m_mainMenu->windowHooks().showPreferences);
+    if (action == QLatin1String("showAboutPanel"))
+        return bool(m_mainMenu->windowHooks().showAboutPanel);
+    return true;
+}
+
+bool DupliqaAppDelegate::validateMenuItem(QAction *item)
+{
+    return m_menuValidation.validateMenuItem(item, m_exportPanelIsOpened);
+}
+
+// --- the menu's commands ---------------------------------------------------------------------------------
+
+void DupliqaAppDelegate::showAboutPanel(QObject *sender)
+{
+    Q_UNUSED(sender);
+    if (m_mainMenu->windowHooks().showAboutPanel)
+        m_mainMenu->windowHooks().showAboutPanel();
+}
+
+void DupliqaAppDelegate::showAboutWindow()
+{
+    if (!m_aboutPanelController) {
+        DQAboutPanelController::Environment about;
+        about.trackEvent = m_environment.trackEvent;
+        about.trackView = m_environment.trackView;
+        about.siteHost = [this] { return preferences().siteHost(); };
+        about.siteArguments = [this] { return preferences().defaultSiteArguments(); };
+        about.openUrl = m_environment.openUrl;
+        m_aboutPanelController = std::make_unique<DQAboutPanelController>(std::move(about));
+    }
+    m_aboutPanelController->showAboutPanel();
+}
+
+void DupliqaAppDelegate::showPreferences(QObject *sender)
+{
+    Q_UNUSED(sender);
+    if (m_mainMenu->windowHooks().showPreferences)
+        m_mainMenu->windowHooks().showPreferences();
+}
+
+void DupliqaAppDelegate::searchAction(QObject *sender)
+{
+    Q_UNUSED(sender);
+    if (m_scanWindowController)
+        m_scanWindowController->makeSearchFieldKey();
+}
+
+void DupliqaAppDelegate::supportAction(QObject *sender)
+{
+    Q_UNUSED(sender);
+    goSupportWithAction(SupportContact);
+}
+
+void DupliqaAppDelegate::FAQAction(QObject *sender)
+{
+    Q_UNUSED(sender);
+    goSupportWithAction(SupportFAQ);
+}
+
+void DupliqaAppDelegate::requestFeatureAction(QObject *sender)
+{
+    Q_UNUSED(sender);
+    goSupportWithAction(SupportSuggestFeature);
+}
+
+void DupliqaAppDelegate::showResultsAction(QObject *sender)
+{
+    Q_UNUSED(sender);
+    if (m_scanWindowController)
+        m_scanWindowController->showResults(this);
+}
+
+void DupliqaAppDelegate::backToScanAction(QObject *sender)
+{
+    Q_UNUSED(sender);
+    if (m_scanWindowController)
+        m_scanWindowController->backToScan(this);
+}
+
+void DupliqaAppDelegate::showCollector(QObject *sender)
+{
+    Q_UNUSED(sender);
+    if (m_scanWindowController)
+        m_scanWindowController->showCollector(this);
+}
+
+void DupliqaAppDelegate::autoCollect(QObject *sender)
+{
+    Q_UNUSED(sender);
+    if (m_scanWindowController)
+        m_scanWindowController->autoSelectAll(this);
+}
+
+void DupliqaAppDelegate::putAllFilesBack(QObject *sender)
+{
+    Q_UNUSED(sender);
+    if (!m_scanWindowController)
+        return;
+    if (m_scanWindowController->windowState() == DQWindowStateResultsShown)
+        m_scanWindowController->putAllFilesBack(this);
+    else
+        m_scanWindowController->putAllFilesBackFromList(this);
+}
+
+void DupliqaAppDelegate::openFile(QObject *sender)
+{
+    Q_UNUSED(sender);
+    if (m_scanWindowController)
+        m_scanWindowController->addScanPath(this);
+}
+
+void DupliqaAppDelegate::newScan(QObject *sender)
+{
+    Q_UNUSED(sender);
+    if (m_scanWindowController)
+        m_scanWindowController->newScan(this);
+}
+
+void DupliqaAppDelegate::rescan(QObject *sender)
+{
+    Q_UNUSED(sender);
+    if (m_scanWindowController)
+        m_scanWindowController->rescan(this);
+}
+
+void DupliqaAppDelegate::showAnalyticsWindow(QObject *sender)
+{
+    Q_UNUSED(sender);
+    m_environment.showAnalyticsWindow();
+}
+
+void DupliqaAppDelegate::scanHomeFolder(QObject *sender)
+{
+    Q_UNUSED(sender);
+    addPathForImmediateScan(DQDirectoriesManager::homeFolderPath());
+}
+
+void DupliqaAppDelegate::scanDesktop(QObject *sender)
+{
+    Q_UNUSED(sender);
+    addPathForImmediateScan(DQDirectoriesManager::desktopFolderPath());
+}
+
+void DupliqaAppDelegate::scanDocuments(QObject *sender)
+{
+    Q_UNUSED(sender);
+    addPathForImmediateScan(DQDirectoriesManager::documentsFolderPath());
+}
+
+void DupliqaAppDelegate::scanDownloads(QObject *sender)
+{
+    Q_UNUSED(sender);
+    addPathForImmediateScan(DQDirectoriesManager::downloadsFolderPath());
+}
+
+void DupliqaAppDelegate::scanMusic(QObject *sender)
+{
+    Q_UNUSED(sender);
+    addPathForImmediateScan(DQDirectoriesManager::musicFolderPath());
+}
+
+void DupliqaAppDelegate::scanMovies(QObject *sender)
+{
+    Q_UNUSED(sender);
+    addPathForImmediateScan(DQDirectoriesManager::moviesFolderPath());
+}
+
+void DupliqaAppDelegate::scanPictures(QObject *sender)
+{
+    Q_UNUSED(sender);
+    addPathForImmediateScan(DQDirectoriesManager::picturesFolderPath());
+}
+
+void DupliqaAppDelegate::collectDuplicatesOfFolder(QObject *sender)
+{
+    Q_UNUSED(sender);
+    if (!m_scanWindowController)
+        return;
+    m_scanWindowController->orderOutWindowIfMiniaturized();
+    if (DQResultsSet *results = m_scanWindowController->resultsSet())
+        results->openPathToCollectFiles();
+}
+
+void DupliqaAppDelegate::keepAllOldestFiles(QObject *sender)
+{
+    Q_UNUSED(sender);
+    if (DQResultsSet *results = m_scanWindowController ? m_scanWindowController->resultsSet() : nullptr)
+        results->keepOldestFilesAction();
+}
+
+void DupliqaAppDelegate::keepAllMostRecentFiles(QObject *sender)
+{
+    Q_UNUSED(sender);
+    if (DQResultsSet *results = m_scanWindowController ? m_scanWindowController->resultsSet() : nullptr)
+        results->keepMostRecentFilesAction();
+}
+
+void DupliqaAppDelegate::exportSelectedDupes(QObject *sender)
+{
+    Q_UNUSED(sender);
+    if (m_exportPanelIsOpened || !m_scanWindowController || !m_scanWindowController->resultsSet())
+        return;
+    std::shared_ptr<DQDuplicatesController> store = m_scanWindowController->duplicatesController();
+    if (!store)
+        return;
+    // The flag is set only once the panel is there to clear it, and every way out of the export
+    // clears it: a menu left disabled for good is worse than none.
+    setExportPanelIsOpened(true);
+    m_exportPanel =
+        DQExportSavePanel::begin(m_scanWindowController->window(), std::move(store), [self = QPointer(this)] {
+            if (self)
+                self->setExportPanelIsOpened(false);
+        });
+}
+
+void DupliqaAppDelegate::showWelcomeTutorial(QObject *sender)
+{
+    Q_UNUSED(sender);
+    DQTutorialWindowController::Environment tutorial;
+    tutorial.trackEvent = m_environment.trackEvent;
+    tutorial.trackView = m_environment.trackView;
+    DQTutorialWindowController::showWelcomeTutorial(m_tutorialController, std::move(tutorial));
+}
+
+void DupliqaAppDelegate::toggleFullScreen(QObject *sender)
+{
+    Q_UNUSED(sender);
+    if (DQMainWindow *window = m_scanWindowController ? m_scanWindowController->window() : nullptr)
+        window->toggleFullScreen();
+}
+
+void DupliqaAppDelegate::performMiniaturize(QObject *sender)
+{
+    Q_UNUSED(sender);
+    if (DQMainWindow *window = m_scanWindowController ? m_scanWindowController->window() : nullptr)
+        window->miniaturize();
+}
+
+void DupliqaAppDelegate::closeAnalyticsApprovalPanel(QObject *sender)
+{
+    Q_UNUSED(sender);
+}
+
+QUrl DupliqaAppDelegate::supportLink(int action) const
+{
+    switch (action) {
+    case SupportContact:
+        return preferences().siteLink(QStringLiteral("/app_help_request/contact_support?"));
+    case SupportFAQ:
+        return preferences().siteLink(QStringLiteral("/app_help_request/faq?"));
+    case SupportSuggestFeature:
+        return preferences().siteLink(QStringLiteral("/app_help_request/suggest_feature?"));
+    default:
+        return QUrl();
+    }
+}
+
+void DupliqaAppDelegate::goSupportWithAction(int action)
+{
+    const QUrl url = supportLink(action);
+    if (!url.isValid() || url.scheme() != QLatin1String("https")) {
+        DQLog::format(QStringLiteral("Failed to create URL object from string %@"), url.toString(QUrl::FullyEncoded));
+        return;
+    }
+    if (!m_environment.openUrl(url))
+        DQLog::format(QStringLiteral("Didn't succeed in opening this url: %@ "), url.toString(QUrl::FullyEncoded));
 }

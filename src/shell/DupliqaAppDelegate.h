@@ -1,20 +1,27 @@
 #pragma once
 
 #include "scan-window/DQTerminationStatus.h"
+#include "scan-window/DQWindowState.h"
+#include "shell/DQExportSavePanel.h"
+#include "shell/DQMainMenuValidation.h"
 
 #include <QDBusConnection>
 #include <QDateTime>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <QVariantMap>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
+class DQAboutPanelController;
 class DQEmailSubscriber;
+class DQMainMenu;
 class DQPreferences;
 class DQQuitSequence;
 class DQScanWindowController;
@@ -22,12 +29,16 @@ class DQServiceProvider;
 class DQTutorialWindowController;
 class DQUserDefaults;
 class DQWellcomeTutorialViewModel;
+class PVAnalyticsApprovalPanel;
+class QAction;
 class QMenu;
-class QMenuBar;
 
 // The application's root object, alive for the whole run: it starts the program (the first-run
 // tutorial or the scan window, the folder service, analytics, reminders), hands the tutorial over to
 // the scan window, takes folders opened with the program, and decides whether a quit may go ahead.
+//
+// The main menu's commands come here (through DQApplication::sendAction) and its items are enabled
+// from here, by their tags and the scan window's state, again whenever that state changes.
 //
 // Every request to quit comes here (the application's quit event, the last window closing, the end
 // of the session, a termination signal): while a scan runs the user is asked first, on the scan
@@ -105,7 +116,15 @@ public:
         std::function<void()> saveExclusionRules;
         std::function<void()> installOffer;
         std::function<void(int code)> exitApplication;
+
+        // Opens a link in the user's browser; answers whether it could. Default: QDesktopServices.
+        std::function<bool(const QUrl &url)> openUrl;
+        // The Debug menu's Analytics item. Default: the shared analytics window, when there is one.
+        std::function<void()> showAnalyticsWindow;
     };
+
+    // The pages of the support links (goSupportWithAction).
+    enum SupportAction { SupportContact = 0, SupportFAQ = 1, SupportSuggestFeature = 2 };
 
     explicit DupliqaAppDelegate(QObject *parent = nullptr);
     explicit DupliqaAppDelegate(Environment environment, QObject *parent = nullptr);
@@ -169,6 +188,67 @@ public:
     static bool isCyberMondayPeriodNow();
     static bool isEasterPeriodNow();
 
+    // --- the main menu -----------------------------------------------------------------------------
+    // Performs the menu command named `action` (one of the members below, by name); answers whether
+    // anything did. Reached through DQApplication::sendAction.
+    bool performAction(const QString &action, QObject *sender);
+    // Whether there is anything to perform `action` (a window hook left empty leaves nothing).
+    bool respondsToAction(const QString &action) const;
+    // Whether the item may be chosen now (see DQMainMenuValidation).
+    bool validateMenuItem(QAction *item);
+    // Every item validated again; called whenever something the validation reads has changed.
+    void validateMenuItems();
+
+    // The tests the tags select.
+    const DQMainMenuValidation &menuValidation() const { return m_menuValidation; }
+
+    // The commands. Those that forward hand this object on as their sender.
+    void showAboutPanel(QObject *sender);
+    void showPreferences(QObject *sender);
+    void searchAction(QObject *sender);
+    void supportAction(QObject *sender);
+    void FAQAction(QObject *sender);
+    void requestFeatureAction(QObject *sender);
+    void showResultsAction(QObject *sender);
+    void backToScanAction(QObject *sender);
+    void showCollector(QObject *sender);
+    void autoCollect(QObject *sender);
+    // Unmarks everything in the results (state 7), or puts the collector's list back (any other).
+    void putAllFilesBack(QObject *sender);
+    void openFile(QObject *sender);
+    void newScan(QObject *sender);
+    void rescan(QObject *sender);
+    void showAnalyticsWindow(QObject *sender);
+    void scanHomeFolder(QObject *sender);
+    void scanDesktop(QObject *sender);
+    void scanDocuments(QObject *sender);
+    void scanDownloads(QObject *sender);
+    void scanMusic(QObject *sender);
+    void scanMovies(QObject *sender);
+    void scanPictures(QObject *sender);
+    void collectDuplicatesOfFolder(QObject *sender);
+    void keepAllOldestFiles(QObject *sender);
+    void keepAllMostRecentFiles(QObject *sender);
+    // Opens the save panel for the list of marked files; the menu stays disabled until the export
+    // is over, however it ends. Nothing happens without results.
+    void exportSelectedDupes(QObject *sender);
+    void showWelcomeTutorial(QObject *sender);
+    void toggleFullScreen(QObject *sender);
+    void performMiniaturize(QObject *sender);
+
+    // Opens the support page (contact, questions, suggestion) with the site-link arguments as its
+    // query; failures are only logged. Any other code opens nothing.
+    void goSupportWithAction(int action);
+    // The support link for `action`; an empty URL for a code that has no page.
+    QUrl supportLink(int action) const;
+    // The About window, made the first time and kept.
+    void showAboutWindow();
+    DQAboutPanelController *aboutPanelController() const { return m_aboutPanelController.get(); }
+
+    // The approval panel's close action: the panel closes itself, so there is nothing to do.
+    void closeAnalyticsApprovalPanel(QObject *sender);
+    PVAnalyticsApprovalPanel *analyticsApprovalPanel() const { return m_analyticsApprovalPanel.get(); }
+
     // "LaunchCount" (the argument is not used).
     quint64 applicationLaunchCount(QObject *sender = nullptr) const;
 
@@ -178,16 +258,20 @@ public:
     DQEmailSubscriber *emailSubscriber() const { return m_emailSubscriber.get(); }
     DQServiceProvider *servicesProvider() const { return m_servicesProvider.get(); }
     bool exportPanelIsOpened() const { return m_exportPanelIsOpened; }
-    void setExportPanelIsOpened(bool opened) { m_exportPanelIsOpened = opened; }
+    void setExportPanelIsOpened(bool opened);
+    // The export under way; none when no export panel is open.
+    DQExportSavePanel *exportPanel() const { return m_exportPanel; }
     // The main menu the menu commands live in; the start-up adds the "Debug" menu to it.
-    QMenuBar *mainMenu() const { return m_mainMenu.get(); }
-    QMenu *debugMenu() const { return m_debugMenu; }
+    DQMainMenu *mainMenu() const { return m_mainMenu.get(); }
+    QMenu *debugMenu() const;
 
     // "a.b.c" of the running system (the kernel's release numbers).
     static QString systemVersionString();
 
 private:
     void createScanWindowControllerIfNeeded();
+    void buildMainMenu();
+    void attachMainMenu();
     void startArrowAnimation(int delayMilliseconds);
     void exportPanelDidClose();
     void installServicesProvider();
@@ -207,8 +291,12 @@ private:
 
     Environment m_environment;
 
-    std::unique_ptr<QMenuBar> m_mainMenu;
-    QMenu *m_debugMenu = nullptr;
+    DQMainMenuValidation m_menuValidation;
+    std::unique_ptr<DQMainMenu> m_mainMenu;
+    QHash<QString, std::function<void(QObject *sender)>> m_commands;
+    QPointer<DQExportSavePanel> m_exportPanel;
+    std::unique_ptr<PVAnalyticsApprovalPanel> m_analyticsApprovalPanel;
+    std::unique_ptr<DQAboutPanelController> m_aboutPanelController;
     std::unique_ptr<DQScanWindowController> m_scanWindowController;
     std::unique_ptr<DQTutorialWindowController> m_tutorialController;
     std::unique_ptr<DQEmailSubscriber> m_emailSubscriber;

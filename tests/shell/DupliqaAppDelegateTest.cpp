@@ -2,6 +2,7 @@
 
 #include "DQHandOverTestSupport.h"
 #include "DQWebTestSupport.h"
+#include "engine/DQDuplicatesController.h"
 #include "engine/DQDuplicatesLocator.h"
 #include "engine/DQScanLock.h"
 #include "engine/services/BRABTester.h"
@@ -15,12 +16,18 @@
 #include "platform/DQTestNotificationBus.h"
 #include "platform/DQUserAccount.h"
 #include "platform/DQUserDefaults.h"
+#include "scan-window/DQCollectorTotals.h"
 #include "scan-window/DQMainWindow.h"
 #include "scan-window/DQScanWindowButtonCell.h"
 #include "scan-window/DQScanWindowController.h"
 #include "scan-window/SWScanItemControl.h"
+#include "scan-window/SWTestAnalyticsRecorder.h"
+#include "shell/DQAboutPanelController.h"
+#include "shell/DQApplication.h"
 #include "shell/DQEmailSubscriber.h"
+#include "shell/DQExportSavePanel.h"
 #include "shell/DQInstallController.h"
+#include "shell/DQMainMenu.h"
 #include "shell/DQQuitSequence.h"
 #include "shell/DQServiceProvider.h"
 #include "shell/DQTutorialWindow.h"
@@ -31,10 +38,17 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
+#include <QSet>
 #include <QTimeZone>
+#include <QUrl>
+#include <QUrlQuery>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -141,6 +155,11 @@ protected:
             workerGoneAtExit = !delegate || !delegate->scanWindowController() ||
                                !delegate->scanWindowController()->scanWorkerRunning();
         };
+        env.openUrl = [this](const QUrl &url) {
+            openedUrls.append(url);
+            return openUrlSucceeds;
+        };
+        env.showAnalyticsWindow = [this] { steps << QStringLiteral("analytics window"); };
         return env;
     }
 
@@ -197,6 +216,8 @@ protected:
     QList<QVariantMap> events;
     QStringList views;
     QStringList logged;
+    QList<QUrl> openedUrls;
+    bool openUrlSucceeds = true;
     bool quittingAtExit = false;
     bool terminatedLoggedAtExit = false;
     bool workerGoneAtExit = false;
@@ -315,8 +336,10 @@ TEST_F(DupliqaAppDelegateTest, theDebugMenuAppearsOnlyWhenAskedFor)
     EXPECT_EQ(debug->title(), QStringLiteral("Debug"));
     ASSERT_EQ(debug->actions().size(), 1);
     EXPECT_EQ(debug->actions().first()->text(), QStringLiteral("Analytics"));
-    // Its window is not part of the program yet.
-    EXPECT_FALSE(debug->actions().first()->isEnabled());
+    QAction *analytics = debug->actions().first();
+    EXPECT_TRUE(analytics->isEnabled());
+    analytics->trigger();
+    EXPECT_TRUE(steps.contains(QStringLiteral("analytics window")));
 }
 
 TEST_F(DupliqaAppDelegateTest, theSpringIconIsSetOnlyOnItsDatesUnlessTurnedOff)
@@ -735,6 +758,396 @@ TEST(DupliqaAppDelegateArgumentsTest, onlyPlainArgumentsAreOpenedPaths)
         SCOPED_TRACE(c.arguments.join(QLatin1Char(' ')).toStdString());
         EXPECT_EQ(DupliqaAppDelegate::openedPathsFromArguments(c.arguments), c.paths);
     }
+}
+
+// --- the main menu ----------------------------------------------------------------------------------
+
+// The states in which each tagged item may be chosen, written out from the menu's rules.
+struct TagRule
+{
+    int tag;
+    QSet<int> states;        // with marked files in the collector
+    QSet<int> statesIfEmpty; // with none marked
+};
+
+const QSet<int> kAllStates{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+
+const TagRule kTagRules[] = {
+    {21, {1, 2, 3, 4, 5, 6, 7, 10}, {1, 2, 3, 4, 5, 6, 7, 10}}, // New Scan
+    {22, {0}, {0}},                                             // Add Folder
+    {24, {3, 4, 5, 6, 7}, {3, 4, 5, 6, 7}},                     // Rescan
+    {31, {7}, {7}},                                             // Find
+    {51, {2, 3}, {2, 3}},                                       // Show Results
+    {52, {7}, {7}},                                             // Back to Scan
+    {53, {7, 8, 9, 10}, {7, 8, 9, 10}},                         // Enter Full Screen
+    {61, {7}, {7}},                                             // Auto Select
+    {62, {7, 8, 10}, {}},                                       // Show Selected Duplicates
+    {63, {7, 8}, {7, 8}},                                       // Deselect All
+    {64, {7}, {7}},                                             // Select All Duplicates in
+    {65, {7}, {7}},                                             // Keep the Oldest
+    {66, {7}, {7}},                                             // Keep the Newest
+    {231, {0}, {0}},
+    {232, {0}, {0}},
+    {233, {0}, {0}},
+    {234, {0}, {0}},
+    {235, {0}, {0}},
+    {236, {0}, {0}},
+    {237, {0}, {0}},       // the standard folders
+    {251, kAllStates, {}}, // Export Selected Duplicates
+};
+
+QAction *itemWithTag(DQMainMenu &menu, int tag)
+{
+    for (QAction *item : menu.items()) {
+        if (DQMainMenu::tag(item) == tag)
+            return item;
+    }
+    return nullptr;
+}
+
+TEST_F(DupliqaAppDelegateTest, eachItemIsEnabledInTheStatesOfItsTagAsSoonAsTheStateChanges)
+{
+    startWithScanWindow();
+    DQMainMenu &menu = *delegate->mainMenu();
+    for (const bool marked : {true, false}) {
+        if (marked)
+            scanWindow().collectorTotals()->addDeltas(4096, 2);
+        else
+            scanWindow().collectorTotals()->reset();
+        ASSERT_EQ(scanWindow().collectorNotEmpty(), marked);
+        for (int state = 0; state <= 10; ++state) {
+            // Nothing asks the menu: the items must already follow, as a shortcut would find them.
+            scanWindow().setWindowState(DQWindowState(state));
+            for (const TagRule &rule : kTagRules) {
+                SCOPED_TRACE(testing::Message() << "tag " << rule.tag << ", state " << state << ", marked " << marked);
+                QAction *item = itemWithTag(menu, rule.tag);
+                ASSERT_NE(item, nullptr);
+                EXPECT_EQ(item->isEnabled(), (marked ? rule.states : rule.statesIfEmpty).contains(state));
+            }
+            // Untagged items do not depend on the state.
+            EXPECT_TRUE(menu.item(QStringLiteral("FAQAction"))->isEnabled());
+            EXPECT_TRUE(menu.item(QStringLiteral("terminate"))->isEnabled());
+        }
+    }
+}
+
+TEST_F(DupliqaAppDelegateTest, theFolderSheetAndAHiddenWindowTakeTheFolderItemsAway)
+{
+    startWithScanWindow();
+    DQMainMenu &menu = *delegate->mainMenu();
+    QAction *home = menu.item(QStringLiteral("scanHomeFolder"));
+    QAction *addFolder = menu.item(QStringLiteral("openFile"));
+    ASSERT_TRUE(home->isEnabled());
+    ASSERT_TRUE(addFolder->isEnabled());
+
+    addFolder->trigger();
+    ASSERT_NE(sheet(), nullptr);
+    EXPECT_TRUE(scanWindow().openPanelIsShown());
+    EXPECT_FALSE(home->isEnabled());
+    EXPECT_FALSE(menu.item(QStringLiteral("scanPictures"))->isEnabled());
+    sheet()->reject();
+    ASSERT_TRUE(dqtest::spinUntil([this] { return !scanWindow().openPanelIsShown(); }, 5s));
+    EXPECT_TRUE(home->isEnabled());
+
+    scanWindow().window()->hide();
+    EXPECT_FALSE(addFolder->isEnabled());
+    EXPECT_TRUE(home->isEnabled()); // the standard folders do not need the window shown
+    scanWindow().window()->show();
+    EXPECT_TRUE(addFolder->isEnabled());
+}
+
+TEST_F(DupliqaAppDelegateTest, whileTheExportPanelIsOpenEveryItemIsDisabled)
+{
+    startWithScanWindow();
+    DQMainMenu &menu = *delegate->mainMenu();
+    menu.setWindowHooks({[] {}, [] {}});
+    delegate->setExportPanelIsOpened(true);
+    for (QAction *item : menu.items()) {
+        SCOPED_TRACE(item->objectName().toStdString());
+        EXPECT_FALSE(item->isEnabled());
+    }
+    // The export's end, however it came, gives them back.
+    DQNotificationCenter::defaultCenter().post(DQDuplicatesController::exportPanelDidCloseNotification(), this);
+    EXPECT_FALSE(delegate->exportPanelIsOpened());
+    EXPECT_TRUE(menu.item(QStringLiteral("showPreferences"))->isEnabled());
+    EXPECT_TRUE(menu.item(QStringLiteral("scanHomeFolder"))->isEnabled());
+}
+
+TEST_F(DupliqaAppDelegateTest, anExportWithoutResultsNeverLeavesTheMenuDisabled)
+{
+    startWithScanWindow();
+    scanWindow().collectorTotals()->addDeltas(10, 1);
+    scanWindow().setWindowState(DQWindowStateResultsShown);
+    QAction *exportItem = delegate->mainMenu()->item(QStringLiteral("exportSelectedDupes"));
+    ASSERT_TRUE(exportItem->isEnabled());
+    exportItem->trigger();
+    EXPECT_FALSE(delegate->exportPanelIsOpened());
+    EXPECT_EQ(delegate->exportPanel(), nullptr);
+    EXPECT_TRUE(exportItem->isEnabled());
+}
+
+TEST_F(DupliqaAppDelegateTest, itemsTagged12And13AreHiddenAndNeverEnabled)
+{
+    startWithScanWindow();
+    for (const int tag : {12, 13}) {
+        QAction item(QStringLiteral("Hidden"));
+        item.setData(tag);
+        EXPECT_FALSE(delegate->validateMenuItem(&item));
+        EXPECT_FALSE(item.isVisible());
+        EXPECT_FALSE(delegate->validateMenuItem(&item));
+        EXPECT_FALSE(item.isVisible());
+    }
+}
+
+TEST_F(DupliqaAppDelegateTest, theCollectorItemIsTitledHideInStates8And10)
+{
+    startWithScanWindow();
+    scanWindow().collectorTotals()->addDeltas(10, 1);
+    QAction *item = delegate->mainMenu()->item(QStringLiteral("showCollector"));
+    const QString show = QStringLiteral("Show Selected Duplicates");
+    const QString hide = QStringLiteral("Hide Selected Duplicates");
+    const std::pair<DQWindowState, QString> cases[] = {{DQWindowStateResultsShown, show},
+                                                       {DQWindowStateCollectorOpen, hide},
+                                                       {DQWindowStateRemoving, show},
+                                                       {DQWindowStateCleanupComplete, hide}};
+    for (const auto &[state, title] : cases) {
+        scanWindow().setWindowState(state);
+        EXPECT_EQ(item->text(), title) << int(state);
+    }
+    EXPECT_TRUE(item->isEnabled()); // 10, with files marked
+    scanWindow().setWindowState(DQWindowStateRemoving);
+    EXPECT_FALSE(item->isEnabled());
+}
+
+TEST_F(DupliqaAppDelegateTest, theAboutWindowIsMadeOnceAndThePreferencesWaitForTheirHook)
+{
+    startWithScanWindow();
+    DQMainMenu &menu = *delegate->mainMenu();
+    QAction *about = menu.item(QStringLiteral("showAboutPanel"));
+    ASSERT_TRUE(about->isEnabled());
+    about->trigger();
+    DQAboutPanelController *controller = delegate->aboutPanelController();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_TRUE(controller->window()->isVisible());
+    controller->window()->hide();
+    about->trigger();
+    EXPECT_EQ(delegate->aboutPanelController(), controller);
+    EXPECT_TRUE(controller->window()->isVisible());
+
+    // The preferences window is not built here: nothing to choose until its hook is filled.
+    QAction *preferencesItem = menu.item(QStringLiteral("showPreferences"));
+    EXPECT_FALSE(preferencesItem->isEnabled());
+    int preferencesShown = 0;
+    DQMainMenu::WindowHooks hooks = menu.windowHooks();
+    hooks.showPreferences = [&] { ++preferencesShown; };
+    menu.setWindowHooks(hooks);
+    EXPECT_TRUE(preferencesItem->isEnabled());
+    preferencesItem->trigger();
+    EXPECT_EQ(preferencesShown, 1);
+}
+
+TEST_F(DupliqaAppDelegateTest, eachCommandChosenInTheMenuSendsOneEventAndButtonsSendNone)
+{
+    startWithScanWindow();
+    DQMainMenu &menu = *delegate->mainMenu();
+    int preferencesShown = 0;
+    menu.setWindowHooks({[&] { ++preferencesShown; }, [] {}});
+    struct Case
+    {
+        const char *action;
+        DQWindowState state;
+        const char *label; // none: the command is not reported
+    };
+    const Case cases[] = {
+        {"showPreferences", DQWindowStateDropZone, "Preferences\u2026"},
+        {"showAboutPanel", DQWindowStateDropZone, "About Dupliqa"},
+        {"FAQAction", DQWindowStateDropZone, "Dupliqa Help"},
+        {"supportAction", DQWindowStateDropZone, "Contact Support"},
+        {"requestFeatureAction", DQWindowStateDropZone, "Suggest a Feature..."},
+        {"searchAction", DQWindowStateResultsShown, "Find\u2026"},
+        {"keepAllOldestFiles", DQWindowStateResultsShown, "Keep the Oldest Files"},
+        {"performMiniaturize", DQWindowStateDropZone, nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.action);
+        SWTestAnalyticsRecorder recorder;
+        scanWindow().setWindowState(c.state);
+        QAction *item = menu.item(QString::fromLatin1(c.action));
+        ASSERT_NE(item, nullptr);
+        ASSERT_TRUE(item->isEnabled());
+        item->trigger();
+        if (!c.label) {
+            EXPECT_TRUE(recorder.events.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(recorder.events.size(), 1);
+        EXPECT_EQ(recorder.events.first(), event(QStringLiteral("Menu Items"), QString::fromUtf8(c.label), QString()));
+    }
+    scanWindow().setWindowState(DQWindowStateDropZone);
+
+    SWTestAnalyticsRecorder recorder;
+    QPushButton button;
+    EXPECT_TRUE(DQApplication::sendAction(QStringLiteral("showPreferences"), delegate.get(), &button));
+    EXPECT_EQ(preferencesShown, 2);
+    // Nothing performs an unknown command, or one whose window is missing: no report either.
+    QAction stray;
+    EXPECT_FALSE(DQApplication::sendAction(QStringLiteral("noSuchCommand"), delegate.get(), &stray));
+    menu.setWindowHooks({});
+    EXPECT_FALSE(DQApplication::sendAction(QStringLiteral("showPreferences"), delegate.get(), &stray));
+    EXPECT_TRUE(recorder.events.isEmpty());
+}
+
+TEST_F(DupliqaAppDelegateTest, deselectAllUnmarksTheResultsInState7AndPutsTheListBackInTheCollector)
+{
+    startWithScanWindow();
+    QAction *deselect = delegate->mainMenu()->item(QStringLiteral("putAllFilesBack"));
+    const QVariantMap resultsDeselect =
+        event(QStringLiteral("Scan Results"), QStringLiteral("Remove Selection"), QStringLiteral("All"));
+    const std::pair<DQWindowState, bool> cases[] = {{DQWindowStateResultsShown, true},
+                                                    {DQWindowStateCollectorOpen, false}};
+    for (const auto &[state, fromResults] : cases) {
+        SCOPED_TRACE(int(state));
+        SWTestAnalyticsRecorder recorder;
+        scanWindow().setWindowState(state);
+        ASSERT_TRUE(deselect->isEnabled());
+        deselect->trigger();
+        EXPECT_EQ(recorder.events.contains(resultsDeselect), fromResults);
+        EXPECT_TRUE(recorder.events.contains(
+            event(QStringLiteral("Menu Items"), QStringLiteral("Deselect All Duplicates"), QString())));
+    }
+}
+
+TEST_F(DupliqaAppDelegateTest, aShortcutWhoseMomentHasPassedIsDroppedUnsent)
+{
+    startWithScanWindow();
+    SWTestAnalyticsRecorder recorder;
+    QAction *rescan = delegate->mainMenu()->item(QStringLiteral("rescan"));
+    scanWindow().setWindowState(DQWindowStateDuplicatesFound);
+    ASSERT_TRUE(rescan->isEnabled());
+    // A change the menu was not told of: the item is still enabled, and the check at the trigger stops it.
+    delegate->setExportPanelIsOpened(true);
+    rescan->setEnabled(true);
+    rescan->trigger();
+    EXPECT_TRUE(recorder.events.isEmpty());
+    EXPECT_FALSE(rescan->isEnabled());
+}
+
+TEST_F(DupliqaAppDelegateTest, supportLinksCarryTheSiteArgumentsAsTheirQuery)
+{
+    startWithScanWindow();
+    defaults.setString(QStringLiteral("SiteHost"), QStringLiteral("https://support.example.org"));
+    const QString arguments = preferences->defaultSiteArguments();
+    const std::pair<int, const char *> pages[] = {
+        {DupliqaAppDelegate::SupportContact, "/app_help_request/contact_support"},
+        {DupliqaAppDelegate::SupportFAQ, "/app_help_request/faq"},
+        {DupliqaAppDelegate::SupportSuggestFeature, "/app_help_request/suggest_feature"}};
+    for (const auto &[code, path] : pages) {
+        SCOPED_TRACE(path);
+        openedUrls.clear();
+        delegate->goSupportWithAction(code);
+        ASSERT_EQ(openedUrls.size(), 1);
+        const QUrl &url = openedUrls.first();
+        EXPECT_EQ(url.scheme(), QStringLiteral("https"));
+        EXPECT_EQ(url.host(), QStringLiteral("support.example.org"));
+        EXPECT_EQ(url.path(), QString::fromLatin1(path));
+        EXPECT_EQ(url.query(QUrl::FullyEncoded), arguments);
+    }
+    // A code without a page opens nothing and says so in the log.
+    openedUrls.clear();
+    delegate->goSupportWithAction(7);
+    EXPECT_TRUE(openedUrls.isEmpty());
+    EXPECT_TRUE(logged.contains(QStringLiteral("Failed to create URL object from string ")));
+
+    openUrlSucceeds = false;
+    delegate->goSupportWithAction(DupliqaAppDelegate::SupportFAQ);
+    EXPECT_TRUE(logged.last().startsWith(
+        QStringLiteral("Didn't succeed in opening this url: https://support.example.org/app_help_request/faq?")));
+}
+
+TEST_F(DupliqaAppDelegateTest, theMenuBarComesUpOverTheScanWindowWithItsItemsAsTheStateAllows)
+{
+    startWithScanWindow();
+    DQMainWindow *window = scanWindow().window();
+    ASSERT_TRUE(dqtest::spinUntil([window] { return window->isVisible(); }, 2s));
+    DQMainMenu &menu = *delegate->mainMenu();
+    EXPECT_EQ(menu.menuBar()->window(), window);
+    menu.revealMenuBar();
+    QMenu *file = menu.menus().at(1);
+    menu.menuBar()->setActiveAction(file->menuAction());
+    ASSERT_TRUE(dqtest::spinUntil([file] { return file->isVisible(); }, 2s));
+    dqtest::spinFor(100ms);
+    EXPECT_TRUE(menu.menuBar()->isVisible());
+    // The drop zone: folders may be added, nothing found yet may be rescanned.
+    EXPECT_TRUE(menu.item(QStringLiteral("openFile"))->isEnabled());
+    EXPECT_FALSE(menu.item(QStringLiteral("rescan"))->isEnabled());
+    if (const QString folder = qEnvironmentVariable("DUPLIQA_LOOK_DIR"); !folder.isEmpty()) {
+        const QImage open = file->grab().toImage();
+        const QPoint at = file->pos() - window->mapToGlobal(QPoint(0, 0));
+        QImage picture = window->grab().toImage();
+        QPainter painter(&picture);
+        painter.drawImage(at, open);
+        painter.end();
+        picture.save(QDir(folder).filePath(QStringLiteral("scan-window-menu.png")));
+    }
+    file->hide();
+}
+
+TEST_F(DupliqaAppDelegateTest, exportingTheMarkedCopiesHoldsTheMenuUntilThePanelIsDoneWhicheverWayItEnds)
+{
+    const QByteArray content(64 * 1024, 'y');
+    tree.write(QStringLiteral("scan/a/photo.bin"), content);
+    tree.write(QStringLiteral("scan/b/photo copy.bin"), content);
+    startWithScanWindow();
+    DQMainMenu &menu = *delegate->mainMenu();
+    scanWindow().scanControl()->addFoldersForScan({tree.filePath(QStringLiteral("scan"))}, true);
+    ASSERT_TRUE(dqtest::spinUntil([this] { return scanWindow().windowState() == DQWindowStateDuplicatesFound; }, 20s));
+    menu.item(QStringLiteral("showResultsAction"))->trigger();
+    ASSERT_TRUE(dqtest::spinUntil(
+        [this] { return scanWindow().windowState() == DQWindowStateResultsShown && scanWindow().resultsMovedIn(); },
+        10s));
+    menu.item(QStringLiteral("autoCollect"))->trigger();
+    ASSERT_TRUE(dqtest::spinUntil([this] { return scanWindow().collectorNotEmpty(); }, 10s));
+
+    QAction *exportItem = menu.item(QStringLiteral("exportSelectedDupes"));
+    for (const bool write : {false, true}) {
+        SCOPED_TRACE(write ? "written" : "cancelled");
+        ASSERT_TRUE(exportItem->isEnabled());
+        exportItem->trigger();
+        EXPECT_TRUE(delegate->exportPanelIsOpened());
+        ASSERT_NE(delegate->exportPanel(), nullptr);
+        for (QAction *item : menu.items())
+            EXPECT_FALSE(item->isEnabled()) << item->objectName().toStdString();
+        QFileDialog *panel = delegate->exportPanel()->savePanel();
+        ASSERT_NE(panel, nullptr);
+        if (write) {
+            panel->selectFile(tree.filePath(QStringLiteral("marked.txt")));
+            static_cast<QDialog *>(panel)->accept();
+        } else {
+            panel->reject();
+        }
+        EXPECT_FALSE(delegate->exportPanelIsOpened());
+        EXPECT_TRUE(exportItem->isEnabled());
+        EXPECT_TRUE(menu.item(QStringLiteral("backToScanAction"))->isEnabled());
+    }
+    QFile list(tree.filePath(QStringLiteral("marked.txt")));
+    ASSERT_TRUE(list.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(list.readAll());
+    EXPECT_TRUE(text.startsWith(tree.filePath(QStringLiteral("scan/b/photo copy.bin")))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("photo.bin")));
+}
+
+TEST(DupliqaAppDelegateSupportLinkTest, aLoginNameWithLinkCharactersStaysOneValueOfTheQuery)
+{
+    DQPreferences::SiteArgumentValues values;
+    values.product = QStringLiteral("Dupliqa");
+    values.user = QStringLiteral("ann&cid=evil #1?");
+    const QUrl url(QStringLiteral("https://example.org/app_help_request/faq?") + DQPreferences::siteArguments(values),
+                   QUrl::StrictMode);
+    ASSERT_TRUE(url.isValid());
+    const QUrlQuery query(url);
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("user"), QUrl::FullyDecoded), values.user);
+    EXPECT_EQ(query.allQueryItemValues(QStringLiteral("cid")).size(), 1);
+    EXPECT_TRUE(url.fragment().isEmpty());
 }
 
 } // namespace
