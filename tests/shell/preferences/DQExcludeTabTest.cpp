@@ -40,16 +40,6 @@ protected:
     DQExcludeTabController &tab() { return *m_controller->excludeTab(); }
     DQFilenamesDropView *entries() { return tab().excludeItemsTable(); }
 
-    static std::unique_ptr<QMimeData> drag(const QStringList &paths)
-    {
-        auto data = std::make_unique<QMimeData>();
-        QList<QUrl> urls;
-        for (const QString &path : paths)
-            urls.append(QUrl::fromLocalFile(path));
-        data->setUrls(urls);
-        return data;
-    }
-
     // The shown list's "Value"s, or the extensions of each group.
     QStringList shownEntries()
     {
@@ -69,20 +59,6 @@ protected:
         for (const QVariant &record : records)
             found.append(record.toMap().value(QStringLiteral("Value")).toString());
         return found;
-    }
-
-    // What a drop through the window system does to the table's viewport.
-    static bool dropOnto(QAbstractItemView *table, const QPoint &at, QMimeData *data)
-    {
-        QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(table->viewport(), &enter);
-        QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(table->viewport(), &move);
-        if (!move.isAccepted())
-            return false;
-        QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(table->viewport(), &drop);
-        return drop.isAccepted();
     }
 
     DQPreferencesTestEnvironment env;
@@ -129,7 +105,7 @@ TEST_F(DQExcludeTabTest, dropsOnAKindRowTakeTheItemsThatFitIt)
         SCOPED_TRACE(testCase.dropped.join(QLatin1Char(',')).toStdString() + " on row " + std::to_string(testCase.row));
         env.events.clear();
         tab().excludeTypesView()->selectRow(testCase.row == 0 ? 1 : 0);
-        const std::unique_ptr<QMimeData> data = drag(testCase.dropped);
+        const std::unique_ptr<QMimeData> data = dqtest::dragOf(testCase.dropped);
         EXPECT_EQ(tab().validateDrop(testCase.row, data.get()), testCase.accepted);
         if (testCase.accepted) {
             EXPECT_EQ(tab().excludeTypesView()->currentRow(), testCase.row) << "the row is chosen while hovering";
@@ -151,13 +127,13 @@ TEST_F(DQExcludeTabTest, dropsOnAKindRowTakeTheItemsThatFitIt)
 TEST_F(DQExcludeTabTest, dropsOnTheEntryTableFollowTheListShown)
 {
     const QPoint inside = entries()->viewport()->rect().center();
-    const std::unique_ptr<QMimeData> files = drag({photo, picture});
-    EXPECT_FALSE(dropOnto(entries(), inside, files.get())) << "the folder list takes no plain files";
+    const std::unique_ptr<QMimeData> files = dqtest::dragOf({photo, picture});
+    EXPECT_FALSE(dqtest::dropOnto(entries(), inside, files.get())) << "the folder list takes no plain files";
     EXPECT_EQ(entries()->enteredOperation(), DQFilenamesDropView::DragOperationNone);
 
     tab().excludeTypesView()->selectRow(2);
     const qsizetype groupsBefore = env.ignoreList->excludeExtentionsGroups().size();
-    EXPECT_TRUE(dropOnto(entries(), inside, files.get()));
+    EXPECT_TRUE(dqtest::dropOnto(entries(), inside, files.get()));
     const QVariantList groups = env.ignoreList->excludeExtentionsGroups();
     ASSERT_EQ(groups.size(), groupsBefore + 1);
     EXPECT_EQ(groups.last().toMap().value(QStringLiteral("Extentions")).toStringList(),
@@ -170,12 +146,12 @@ TEST_F(DQExcludeTabTest, aDropOnAKindRowThroughTheWindowSystemLandsInThatList)
 {
     DQExcludeTypesTable *kinds = tab().excludeTypesView();
     const QPoint onFiles = kinds->visualRect(kinds->model()->index(1, 0)).center();
-    const std::unique_ptr<QMimeData> data = drag({folder, photo});
-    EXPECT_TRUE(dropOnto(kinds, onFiles, data.get()));
+    const std::unique_ptr<QMimeData> data = dqtest::dragOf({folder, photo});
+    EXPECT_TRUE(dqtest::dropOnto(kinds, onFiles, data.get()));
     EXPECT_EQ(kinds->currentRow(), 1);
     EXPECT_EQ(shownEntries().last(), photo);
     const QPoint belowTheRows(kinds->viewport()->width() / 2, kinds->viewport()->height() - 2);
-    EXPECT_FALSE(dropOnto(kinds, belowTheRows, data.get()));
+    EXPECT_FALSE(dqtest::dropOnto(kinds, belowTheRows, data.get()));
 }
 
 TEST_F(DQExcludeTabTest, editsAreSavedAsTheyAreMade)

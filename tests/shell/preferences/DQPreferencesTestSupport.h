@@ -12,7 +12,12 @@
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDropEvent>
 #include <QMessageBox>
+#include <QMimeData>
+#include <QUrl>
 
 #include <memory>
 
@@ -87,6 +92,32 @@ inline bool answerAlert(DQPreferencesWindow *window, bool defaultButton)
         return false;
     button->click();
     return true;
+}
+
+// A drag of these files.
+inline std::unique_ptr<QMimeData> dragOf(const QStringList &paths)
+{
+    auto data = std::make_unique<QMimeData>();
+    QList<QUrl> urls;
+    for (const QString &path : paths)
+        urls.append(QUrl::fromLocalFile(path));
+    data->setUrls(urls);
+    return data;
+}
+
+// What a drop through the window system does to a table's viewport: enter, move, drop. True when
+// the drop was taken.
+inline bool dropOnto(QAbstractItemView *table, const QPoint &at, QMimeData *data)
+{
+    QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(table->viewport(), &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(table->viewport(), &move);
+    if (!move.isAccepted())
+        return false;
+    QDropEvent drop(QPointF(at), Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(table->viewport(), &drop);
+    return drop.isAccepted();
 }
 
 } // namespace dqtest
