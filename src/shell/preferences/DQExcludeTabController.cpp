@@ -178,9 +178,9 @@ void DQExcludeTabController::fillRow(int row, const QVariantMap &record)
         auto *item = new QTableWidgetItem(DQNamedImages::icon(m_currentIgnoreMode == PathsMode
                                                                   ? QStringLiteral("PreferencesFolder")
                                                                   : QStringLiteral("PreferencesFiles")),
-                                          path);
+                                          DQPath::displayForm(path));
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        item->setToolTip(path);
+        item->setToolTip(DQPath::displayForm(path));
         m_itemsTable->setItem(row, kPathColumn, item);
         return;
     }

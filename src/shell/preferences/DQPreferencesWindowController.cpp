@@ -17,6 +17,7 @@
 #include <QGuiApplication>
 #include <QPropertyAnimation>
 #include <QScreen>
+#include <QThread>
 #include <QToolBar>
 
 const QString DQPreferencesWindowController::WindowFrameKey = QStringLiteral("PreferencesWindowFrame");
@@ -78,8 +79,13 @@ DQPreferencesWindowController::DQPreferencesWindowController(const DQPreferences
                                itemsDroppedToTableView(notification.object.value<QList<QUrl>>(), table);
                            });
     }
+    // Whoever adds to the rules may post from any thread; the table is redrawn on ours.
     center.addObserver(DQResultsContextMenus::itemsAddedToIgnoreListNotification, nullptr, this,
-                       [this](const DQNotification &) { m_excludeTab->refreshExcludeItemsFilter(); });
+                       [this](const DQNotification &) {
+                           QMetaObject::invokeMethod(
+                               m_excludeTab, [tab = m_excludeTab] { tab->refreshExcludeItemsFilter(); },
+                               QThread::currentThread() == thread() ? Qt::DirectConnection : Qt::QueuedConnection);
+                       });
 
     connect(m_window, &DQPreferencesWindow::tabShortcutPressed, this, &DQPreferencesWindowController::switchTab);
     connect(m_window, &DQPreferencesWindow::windowDidBecomeKey, this, [this] { m_services.trackView(ScreenName); });

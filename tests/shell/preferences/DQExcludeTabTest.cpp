@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 class DQExcludeTabTest : public ::testing::Test
@@ -263,6 +265,24 @@ TEST_F(DQExcludeTabTest, anEntryAddedFromTheResultsShowsWhileItsListIsShown)
     EXPECT_FALSE(shownEntries().contains(folder));
     DQNotificationCenter::defaultCenter().post(DQResultsContextMenus::itemsAddedToIgnoreListNotification);
     EXPECT_TRUE(shownEntries().contains(folder));
+}
+
+} // namespace
+
+namespace {
+
+// The rules may be added to, and the notice posted, on a worker; the table still changes only on
+// the main thread.
+using DQExcludeTabThreadTest = DQExcludeTabTest;
+
+TEST_F(DQExcludeTabThreadTest, anEntryAddedOnAnotherThreadShowsOnceTheMainThreadRuns)
+{
+    std::thread worker([this] {
+        env.ignoreList->addToExcludePathsList({{QStringLiteral("Value"), folder}, {QStringLiteral("Enabled"), true}});
+        DQNotificationCenter::defaultCenter().post(DQResultsContextMenus::itemsAddedToIgnoreListNotification);
+    });
+    worker.join();
+    EXPECT_TRUE(dqtest::spinUntil([this] { return shownEntries().contains(folder); }));
 }
 
 } // namespace
