@@ -167,9 +167,19 @@ int DQPreferences::sizeStopIndex(quint64 size)
     return 0;
 }
 
+void DQPreferences::setMinScanSliderPosition(float position)
+{
+    m_defaults.setDouble(minScanSizeKey, position);
+}
+
 bool DQPreferences::overrideMinSizeDefining() const
 {
     return m_defaults.boolForKey(overrideMinSizeKey);
+}
+
+void DQPreferences::setOverrideMinSizeDefining(bool override)
+{
+    m_defaults.setBool(overrideMinSizeKey, override);
 }
 
 bool DQPreferences::moveDuplicatesToTrash() const
@@ -187,6 +197,11 @@ bool DQPreferences::removeEmptyFolders() const
     return m_defaults.boolForKey(removeEmptyFoldersKey);
 }
 
+void DQPreferences::setRemoveEmptyFolders(bool remove)
+{
+    m_defaults.setBool(removeEmptyFoldersKey, remove);
+}
+
 bool DQPreferences::needToSendAnonymousData() const
 {
     return m_defaults.boolForKey(sendDataKey);
@@ -195,6 +210,11 @@ bool DQPreferences::needToSendAnonymousData() const
 bool DQPreferences::autoUpdateConfigurationFiles() const
 {
     return m_defaults.boolForKey(updateConfigurationFilesKey);
+}
+
+void DQPreferences::setAutoUpdateConfigurationFiles(bool update)
+{
+    m_defaults.setBool(updateConfigurationFilesKey, update);
 }
 
 QString DQPreferences::configVersion() const

@@ -69,15 +69,22 @@ public:
     static int sizeStopIndex(quint64 size);
     static const QList<SizeStop> &sizeStops();
 
+    // The slider position "MinScanSize" as stored (single precision), and its setter.
+    float minScanSliderPosition() const { return storedSliderPosition(); }
+    void setMinScanSliderPosition(float position);
+
     bool overrideMinSizeDefining() const;
+    void setOverrideMinSizeDefining(bool override);
     quint64 topFilesCount() const { return kTopFilesCount; }
 
     bool moveDuplicatesToTrash() const;
     void setMoveDuplicatesToTrash(bool moveToTrash);
     bool removeEmptyFolders() const;
+    void setRemoveEmptyFolders(bool remove);
     bool needToSendAnonymousData() const;
 
     bool autoUpdateConfigurationFiles() const;
+    void setAutoUpdateConfigurationFiles(bool update);
     QString configVersion() const;
     // A null string removes the stored version, so the registered "0.5" applies again.
     void setConfigVersion(const QString &version);
