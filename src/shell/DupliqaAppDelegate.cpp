@@ -45,6 +45,7 @@
 #include "shell/DQiAppsVersionChecker.h"
 #include "shell/PVAnalyticsApprovalPanel.h"
 #include "shell/kit/DQWindowAdditions.h"
+#include "shell/preferences/DQPreferencesWindowController.h"
 
 #include <QAction>
 #include <QApplication>
@@ -212,6 +213,7 @@ DupliqaAppDelegate::~DupliqaAppDelegate()
     delete m_exportPanel.data();
     m_mainMenu.reset();
     m_aboutPanelController.reset();
+    m_preferencesController.reset();
     // A quit still under way calls back into this object and the window controller.
     m_quitSequence.reset();
     // The window controller's hooks call back into this object: it goes first.
@@ -731,9 +733,9 @@ void DupliqaAppDelegate::buildMainMenu()
     m_mainMenu->setDispatcher([self = QPointer(this)](const QString &action, QObject *sender) {
         return self && DQApplication::sendAction(action, self, sender);
     });
-    // The preferences window is not part of the program yet; its hook stays empty until it is.
     DQMainMenu::WindowHooks hooks;
     hooks.showAboutPanel = [this] { showAboutWindow(); };
+    hooks.showPreferences = [this] { showPreferencesWindow(); };
     m_mainMenu->setWindowHooks(std::move(hooks));
 
     // Every command the menu sends, by name.
@@ -826,6 +828,20 @@ void DupliqaAppDelegate::showAboutPanel(QObject *sender)
     Q_UNUSED(sender);
     if (m_mainMenu->windowHooks().showAboutPanel)
         m_mainMenu->windowHooks().showAboutPanel();
+}
+
+void DupliqaAppDelegate::showPreferencesWindow()
+{
+    // Made once and kept, over the same settings as the rest of the program.
+    if (!m_preferencesController) {
+        DQPreferencesServices services;
+        services.defaults = m_environment.defaults;
+        services.preferences = m_environment.preferences;
+        services.trackEvent = m_environment.trackEvent;
+        services.trackView = m_environment.trackView;
+        m_preferencesController = std::make_unique<DQPreferencesWindowController>(services);
+    }
+    m_preferencesController->showWindow();
 }
 
 void DupliqaAppDelegate::showAboutWindow()

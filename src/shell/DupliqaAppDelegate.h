@@ -20,6 +20,7 @@
 #include <optional>
 
 class DQAboutPanelController;
+class DQPreferencesWindowController;
 class DQEmailSubscriber;
 class DQMainMenu;
 class DQPreferences;
@@ -243,7 +244,9 @@ public:
     QUrl supportLink(int action) const;
     // The About window, made the first time and kept.
     void showAboutWindow();
+    void showPreferencesWindow();
     DQAboutPanelController *aboutPanelController() const { return m_aboutPanelController.get(); }
+    DQPreferencesWindowController *preferencesWindowController() const { return m_preferencesController.get(); }
 
     // The approval panel's close action: the panel closes itself, so there is nothing to do.
     void closeAnalyticsApprovalPanel(QObject *sender);
@@ -297,6 +300,7 @@ private:
     QPointer<DQExportSavePanel> m_exportPanel;
     std::unique_ptr<PVAnalyticsApprovalPanel> m_analyticsApprovalPanel;
     std::unique_ptr<DQAboutPanelController> m_aboutPanelController;
+    std::unique_ptr<DQPreferencesWindowController> m_preferencesController;
     std::unique_ptr<DQScanWindowController> m_scanWindowController;
     std::unique_ptr<DQTutorialWindowController> m_tutorialController;
     std::unique_ptr<DQEmailSubscriber> m_emailSubscriber;

@@ -32,6 +32,8 @@
 #include "shell/DQServiceProvider.h"
 #include "shell/DQTutorialWindow.h"
 #include "shell/DQTutorialWindowController.h"
+#include "shell/preferences/DQPreferencesWindow.h"
+#include "shell/preferences/DQPreferencesWindowController.h"
 #include "support/TestSupport.h"
 
 #include <QAction>
@@ -919,7 +921,7 @@ TEST_F(DupliqaAppDelegateTest, theCollectorItemIsTitledHideInStates8And10)
     EXPECT_FALSE(item->isEnabled());
 }
 
-TEST_F(DupliqaAppDelegateTest, theAboutWindowIsMadeOnceAndThePreferencesWaitForTheirHook)
+TEST_F(DupliqaAppDelegateTest, theAboutAndPreferencesWindowsAreMadeOnceAndKept)
 {
     startWithScanWindow();
     DQMainMenu &menu = *delegate->mainMenu();
@@ -934,16 +936,17 @@ TEST_F(DupliqaAppDelegateTest, theAboutWindowIsMadeOnceAndThePreferencesWaitForT
     EXPECT_EQ(delegate->aboutPanelController(), controller);
     EXPECT_TRUE(controller->window()->isVisible());
 
-    // The preferences window is not built here: nothing to choose until its hook is filled.
+    // The preferences work on the program's settings (here the test's own).
     QAction *preferencesItem = menu.item(QStringLiteral("showPreferences"));
-    EXPECT_FALSE(preferencesItem->isEnabled());
-    int preferencesShown = 0;
-    DQMainMenu::WindowHooks hooks = menu.windowHooks();
-    hooks.showPreferences = [&] { ++preferencesShown; };
-    menu.setWindowHooks(hooks);
-    EXPECT_TRUE(preferencesItem->isEnabled());
+    ASSERT_TRUE(preferencesItem->isEnabled());
     preferencesItem->trigger();
-    EXPECT_EQ(preferencesShown, 1);
+    DQPreferencesWindowController *preferencesWindow = delegate->preferencesWindowController();
+    ASSERT_NE(preferencesWindow, nullptr);
+    EXPECT_TRUE(preferencesWindow->window()->isVisible());
+    preferencesWindow->window()->hide();
+    preferencesItem->trigger();
+    EXPECT_EQ(delegate->preferencesWindowController(), preferencesWindow);
+    EXPECT_TRUE(preferencesWindow->window()->isVisible());
 }
 
 TEST_F(DupliqaAppDelegateTest, eachCommandChosenInTheMenuSendsOneEventAndButtonsSendNone)
