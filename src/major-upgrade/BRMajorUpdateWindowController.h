@@ -1,17 +1,237 @@
 #pragma once
 
+#include "major-upgrade/BRDownloadUnarchiver.h"
+#include "major-upgrade/BRRemoteConfiguration.h"
+#include "major-upgrade/BRUpgradeViewCache.h"
+
+#include <QMessageBox>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <atomic>
 #include <functional>
+#include <memory>
+#include <optional>
 
-// The offer to move to the next major version of the program. For now only its entry point
-// exists, so the start-up can already ask for the check: it never offers anything and answers
-// "not shown".
-class BRMajorUpdateWindowController
+class BRABTester;
+class BRMajorUpdateDownload;
+class BRMajorUpdateInterface;
+class BRMajorUpdateScriptBridge;
+class DQUserDefaults;
+class QNetworkAccessManager;
+class QShortcut;
+class QTemporaryDir;
+class QWebEngineLoadingInfo;
+class QWidget;
+
+// The offer of the next major version, "Dupliqa 2": once per launch the start-up asks whether to
+// offer it. The check gives up on old systems and when the new version is already there, fetches
+// the remote configuration, respects the user's "don't show again" unless the configuration
+// forces the offer, waits for the offer's start date, refreshes the cache of offer pages and shows
+// the offer window, with a cached web page or the native content. From the window the user
+// downloads the new version (its signature is checked before anything is unpacked), installs it
+// into ~/Applications, launches it, opens its store page, or dismisses the offer.
+//
+// The gates run on a pool thread; everything after the configuration fetch runs on the main
+// thread, event by event: the main thread never waits for the cache, the page or the download, and
+// the window is shown without a modal loop. The caller's block hears exactly one result code per
+// check, on the main thread (4, "already running", at once on the caller's thread).
+class BRMajorUpdateWindowController : public QObject, public BRDownloadUnarchiverDelegate
 {
-public:
-    BRMajorUpdateWindowController() = delete;
+    Q_OBJECT
 
-    // Runs the check and calls `completion` once with its result code: 0 store link opened,
-    // 2 system too old, 3 new version already installed, 4 a check already running, 5 not shown
-    // or dismissed, 6 download or unpacking failed, 7 new version launched. Main thread.
+public:
+    enum Result {
+        StoreOpened = 0,
+        SystemTooOld = 2,
+        AlreadyInstalled = 3,
+        AlreadyRunning = 4,
+        NotShown = 5, // the user chose not to see it, dismissed it, or it is not due yet
+        Failed = 6,   // download, signature, unpacking, installation or launch
+        Launched = 7,
+    };
+    enum class DownloadType { Neither = 0, PageArchive = 1, NewVersion = 2 };
+
+    static const QString UpgradeViewCacheURLKey;   // the page archive's address whose pages are cached
+    static const QString UpdateWindowShowCountKey; // integer
+    static const QString BRS3UpdateWindowShownKey; // bool, set each time the window's showing ends
+    static const QString UnarchiveInfoKey;         // "kBRMajorUpdateUnarchiveInfoKey"
+    static const QString NewVersionName;           // "Dupliqa 2.app"
+    static const QString NewVersionProgram;        // "AppRun", the program inside the new version's folder
+    static const QStringList NewVersionIdentifiers;
+    static const QString PageArchiveFileName;
+    static const QString NewVersionArchiveFileName;
+    static const QString SignatureSuffix; // the detached signature lies at the archive's address + ".sig"
+    static const QString NativeScreenName;
+    static const QString ScriptObjectName; // "controller"
+    static const QString DefaultCampaign;  // "Upgrade"
+    static constexpr int AbCase = 1;
+    static constexpr double LastTooOldVersion = 1265;
+
+    struct Environment
+    {
+        // Null: the standard defaults, the shared tester.
+        DQUserDefaults *defaults = nullptr;
+        BRABTester *abTester = nullptr;
+        std::function<double()> appKitVersion;
+        // Whether the workspace knows an application of that identifier.
+        std::function<bool(const QString &identifier)> isApplicationInstalled;
+        // Fetches the remote configuration; the handler may run on any thread.
+        std::function<void(BRRemoteConfiguration::CompletionHandler handler)> fetchConfiguration;
+        std::function<bool(const QUrl &url)> isAllowedAddress;
+        // Verifies a downloaded file against its detached signature; `done` runs on the main thread.
+        std::function<void(const QString &file, const QByteArray &signature, QObject *context,
+                           std::function<void(bool valid, const QString &why)> done)>
+            verifySignature;
+        std::function<std::shared_ptr<BRDownloadUnarchiver>(const QString &archive, const QString &destination)>
+            makeUnarchiver;
+        std::function<void(const std::shared_ptr<BRDownloadUnarchiver> &unarchiver)> startUnarchiver;
+        std::function<void(const QVariantMap &parameters)> trackEvent;
+        std::function<void(const QString &screen)> trackView;
+        std::function<void(const QString &screen)> trackModalView;
+        std::function<void()> stopTrackingModalView;
+        // Copying the campaign's events (and, while the content is built, the screen views) to the
+        // offer's own analytics property: start(category), stop(category), stop views.
+        std::function<void(const QString &category)> duplicateEventsForCategory;
+        std::function<void(const QString &category)> stopDuplicatingEventsForCategory;
+        std::function<void()> stopDuplicatingViews;
+        std::function<bool(const QUrl &url)> openUrl;
+        std::function<QUrl()> storeLink;
+        std::function<bool(const QString &program, const QStringList &arguments, const QString &workingDirectory)>
+            launch;
+        std::function<void()> terminate;
+        std::function<QDateTime()> now;
+        // The window the offer is centred on when it is visible.
+        std::function<QWidget *()> mainWindow;
+        // Empty: ~/Applications of the real home, and the user's page cache.
+        QString applicationsFolder;
+        QString cacheFolder;
+    };
+
+    // The process's controller, made on first use and kept.
+    static BRMajorUpdateWindowController &sharedController();
+    // The start-up's entry: a check on the shared controller. Main thread.
     static void checkForMajorUpdate(const std::function<void(int result)> &completion);
+
+    BRMajorUpdateWindowController();
+    explicit BRMajorUpdateWindowController(Environment environment, QObject *parent = nullptr);
+    ~BRMajorUpdateWindowController() override;
+
+    // A check on this controller: answers 4 at once while one is running.
+    void runCheck(const std::function<void(int result)> &completion);
+    bool isRunning() const { return m_running.load(); }
+    bool isCachingWebContent() const { return m_cachingWebContent.load(); }
+    // Ends the check: closes the windows and calls the block with the code, once per check.
+    void finishUpdateCheck(int result);
+
+    QString campaign() const;
+    QString cachedWebWelcomeViewFolder() const { return m_cache.folder(); }
+    const BRUpgradeViewCache &cache() const { return m_cache; }
+    // Starts refreshing the page cache when its address changed; true when it started, and
+    // cachingFinished() follows.
+    bool cacheWebWelcomeView();
+    // The web content is on show and its page is still loading. Main thread.
+    bool isWindowLoading() const;
+
+    // Builds the window's content, the web page when allowed and cached, else the native content.
+    void prepareWelcomeView(bool webAllowed);
+    bool loadWebWelcomeView();
+    QWidget *welcomeView() const { return m_welcomeView; }
+    bool isInterfaceLoaded() const { return m_interface != nullptr; }
+    BRMajorUpdateInterface *interface();
+    bool isWindowVisible() const;
+
+    // Actions of the window and the panel.
+    void downloadAction();
+    void launchAction();
+    void cancelAction();
+    void doNotShowAction(bool checked);
+    void openMAS();
+    // The page's commands.
+    void webDownload() { downloadAction(); }
+    void webOpenMAS() { openMAS(); }
+    void back();
+
+    DownloadType downloadType(const QUrl &url) const;
+
+    // The alert on show, if any (alerts open without blocking).
+    QMessageBox *currentAlert() const { return m_alert; }
+    // Where the new version is installed: <applications>/Dupliqa 2.app.
+    QString installedApplicationPath() const;
+    QString applicationsFolder() const;
+    QString temporaryFolder();
+
+    // Delegate of the unarchivers.
+    void downloadUnarchiver(BRDownloadUnarchiver *unarchiver, double didUpdateProgress) override;
+    void downloadUnarchiver(BRDownloadUnarchiver *unarchiver, BRUnarchiveResult didCompleteWithResult) override;
+
+Q_SIGNALS:
+    void cachingFinished();
+    void windowShown();
+    void checkFinished(int result);
+    void newVersionInstalled();
+
+private:
+    void passedGates(std::optional<int> result);
+    void configurationArrived(const BRRemoteConfiguration::Configuration &configuration);
+    void showWhenReady();
+    void showWindow();
+    void endShowing();
+    void windowWillClose();
+    void pageLoadingChanged(const QWebEngineLoadingInfo &info);
+
+    void sendEvent(const QString &action, const QVariant &label);
+    QString webScreenName() const;
+
+    // Downloads: the archive, then its signature, then verification, then unpacking.
+    bool startDownload(DownloadType type, const QUrl &url);
+    void downloadBegan(DownloadType type);
+    void downloadReceivedResponse(DownloadType type, qint64 expectedLength);
+    void downloadReceivedData(DownloadType type, qint64 length);
+    void downloadFailed(DownloadType type, const QString &description, const QUrl &url);
+    void downloadFinished(DownloadType type);
+    void signatureArrived(DownloadType type, const QString &archive, const QString &signatureFile);
+    void unpack(DownloadType type, const QString &archive);
+    void processWebCacheArchiveWithResult(BRUnarchiveResult result);
+    void processNewVersionArchiveWithResult(BRUnarchiveResult result);
+    void cachingFailed();
+    // Closes the panel, shows an alert and ends the check with 6.
+    void failNewVersion(const QString &message, const QString &details);
+    void showAlert(const QString &message, const QString &details);
+    void setPanelButton(const QString &title, bool launches);
+    void setProgressFraction(double fraction);
+    void setProgressIndeterminate();
+    void dropDownload();
+    void dropStaging();
+
+    QString defaultsString(const QString &key) const;
+    DQUserDefaults &defaults() const;
+
+    Environment m_environment;
+    BRUpgradeViewCache m_cache;
+    std::atomic<bool> m_running{false};
+    std::atomic<bool> m_cachingWebContent{false};
+    std::function<void(int)> m_completionHandler;
+
+    QNetworkAccessManager *m_network;
+    BRMajorUpdateDownload *m_downloadConnection = nullptr;
+    std::shared_ptr<BRDownloadUnarchiver> m_unarchiver;
+    std::unique_ptr<QTemporaryDir> m_temporaryFolder;
+    std::unique_ptr<QTemporaryDir> m_staging;
+    qint64 m_expectedLength = -1;
+    qint64 m_receivedLength = 0;
+
+    std::unique_ptr<BRMajorUpdateInterface> m_interface;
+    BRMajorUpdateScriptBridge *m_bridge;
+    QPointer<QWidget> m_welcomeView;
+    QPointer<QMessageBox> m_alert;
+    QShortcut *m_panelShortcut = nullptr;
+    bool m_webLoading = false;
+    bool m_waitingForPage = false;
+    bool m_showing = false;
+    bool m_closingByUs = false;
 };
