@@ -51,9 +51,13 @@ void OVFontSmoothingButton::setUpTitleTextField()
     m_titleTextField->setFont(font());
     m_titleTextField->setAutoFillBackground(false);
     m_titleTextField->setTextFormat(Qt::PlainText);
+    // A child of a button would take the button's text role, which is not the colour we set.
+    m_titleTextField->setForegroundRole(QPalette::WindowText);
     // Presses go to the button beneath.
     m_titleTextField->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_titleFieldBackgroundStyle = backgroundStyle();
+    // The title stands out from its background as embossed text does: a one-pixel shadow, dark
+    // below text on a dark background, light below text on a light one.
     auto *shadow = new QGraphicsDropShadowEffect(m_titleTextField);
     shadow->setBlurRadius(0);
     shadow->setOffset(0, 1);
