@@ -23,6 +23,12 @@ QWebEngineView *BRWebContentIgnoreView::webViewBelow() const
     return qobject_cast<QWebEngineView *>(siblings.at(index - 1));
 }
 
+QPoint BRWebContentIgnoreView::toSibling(const QWidget *sibling, const QPoint &point) const
+{
+    // The page is no ancestor of ours, so the way goes through the window.
+    return sibling->mapFrom(window(), mapTo(window(), point));
+}
+
 QWidget *BRWebContentIgnoreView::pageWidget() const
 {
     // The engine renders into a child of the view, which is where mouse events must go.
@@ -58,7 +64,7 @@ void BRWebContentIgnoreView::mousePressEvent(QMouseEvent *event)
         return;
     }
     m_outcome = PressOutcome::Pending;
-    const QPoint inPage = mapTo(web, m_pressPosition);
+    const QPoint inPage = toSibling(web, m_pressPosition);
     const QString script = QStringLiteral("(function(){var e=document.elementFromPoint(%1,%2);"
                                           "return e?e.tagName:'';})()")
                                .arg(inPage.x())
@@ -97,7 +103,7 @@ void BRWebContentIgnoreView::handToPage()
     QWidget *target = pageWidget();
     if (!target)
         return;
-    const QPointF local = mapTo(target, m_pressPosition);
+    const QPointF local = toSibling(target, m_pressPosition);
     QMouseEvent press(QEvent::MouseButtonPress, local, QPointF(m_pressGlobalPosition), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QCoreApplication::sendEvent(target, &press);
@@ -124,7 +130,7 @@ void BRWebContentIgnoreView::mouseReleaseEvent(QMouseEvent *event)
     m_released = true;
     if (m_outcome == PressOutcome::HandedToPage) {
         if (QWidget *target = pageWidget()) {
-            QMouseEvent release(QEvent::MouseButtonRelease, mapTo(target, event->position().toPoint()),
+            QMouseEvent release(QEvent::MouseButtonRelease, QPointF(toSibling(target, event->position().toPoint())),
                                 event->globalPosition(), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
             QCoreApplication::sendEvent(target, &release);
         }

@@ -44,6 +44,7 @@ private:
     void resolvePress(bool onInputElement);
     void handToPage();
     QWidget *pageWidget() const;
+    QPoint toSibling(const QWidget *sibling, const QPoint &point) const;
     BRMajorUpdateWindow *movableWindow() const;
 
     unsigned m_excludeList = 0;
