@@ -186,6 +186,26 @@ TEST_F(BRMajorUpdateWindowLookTest, MissingCachedPageFallsBackToTheNativeContent
     EXPECT_TRUE(m_server.requests().isEmpty());
 }
 
+TEST_F(BRMajorUpdateWindowLookTest, ProgressPanelReadsDownloadingThenLaunch)
+{
+    makeOfferDue();
+    serveNewVersion();
+    m_server.route(QStringLiteral("/Dupliqa2.zip"), BROfferTestServer::Route{QByteArray(), "200 OK", true, true});
+    startCheck();
+    ASSERT_TRUE(waitForWindow());
+    controller().downloadAction();
+    BRMajorUpdateInterface *ui = controller().interface();
+    QWidget *panel = ui->downloadProgressPanel();
+    ASSERT_TRUE(panel->isVisible());
+    QImage downloading = panel->grab().toImage();
+    saveSnapshot(downloading, QStringLiteral("panel-downloading"));
+    EXPECT_EQ(ui->statusTextField()->text(), QStringLiteral("Downloading Dupliqa 2…"));
+    EXPECT_TRUE(ui->launchButton()->isEnabled());
+    EXPECT_EQ(ui->launchButton()->text(), QStringLiteral("Cancel"));
+    controller().cancelAction();
+    EXPECT_FALSE(panel->isVisible());
+}
+
 TEST(BRMajorUpdateScriptBridgeTest, OffersThePagesExactlyThreeCommands)
 {
     BRMajorUpdateScriptBridge bridge(nullptr);
