@@ -2,20 +2,15 @@
 
 #include "engine/services/BRABTester.h"
 #include "engine/services/BRAnalyticsParameterKey.h"
-#include "engine/services/BRAnalyticsTracker.h"
-#include "engine/services/DQPreferences.h"
-#include "major-upgrade/BRArchiveSignature.h"
 #include "major-upgrade/BRDownloadTrialButton.h"
+#include "major-upgrade/BRMajorUpdateArchiveFetch.h"
 #include "major-upgrade/BRMajorUpdateContentView.h"
-#include "major-upgrade/BRMajorUpdateDownload.h"
 #include "major-upgrade/BRMajorUpdateInterface.h"
 #include "major-upgrade/BRMajorUpdateScriptBridge.h"
 #include "major-upgrade/BRMajorUpdateWindow.h"
 #include "major-upgrade/BRURLTrackingButton.h"
 #include "major-upgrade/BRUpgradeButton.h"
 #include "major-upgrade/BRWebContentIgnoreView.h"
-#include "platform/DQApplications.h"
-#include "platform/DQFrameworkVersion.h"
 #include "platform/DQLocalizedStrings.h"
 #include "platform/DQLog.h"
 #include "platform/DQMainThread.h"
@@ -28,14 +23,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMessageBox>
 #include <QNetworkAccessManager>
-#include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -49,13 +41,10 @@ const QString BRMajorUpdateWindowController::UpgradeViewCacheURLKey = QStringLit
 const QString BRMajorUpdateWindowController::UpdateWindowShowCountKey = QStringLiteral("UpdateWindowShowCount");
 const QString BRMajorUpdateWindowController::BRS3UpdateWindowShownKey = QStringLiteral("BRS3UpdateWindowShown");
 const QString BRMajorUpdateWindowController::UnarchiveInfoKey = QStringLiteral("kBRMajorUpdateUnarchiveInfoKey");
-const QString BRMajorUpdateWindowController::NewVersionName = QStringLiteral("Dupliqa 2.app");
-const QString BRMajorUpdateWindowController::NewVersionProgram = QStringLiteral("AppRun");
 const QStringList BRMajorUpdateWindowController::NewVersionIdentifiers = {QStringLiteral("com.orvane.Dupliqa2"),
                                                                           QStringLiteral("com.orvane.site.Dupliqa2")};
 const QString BRMajorUpdateWindowController::PageArchiveFileName = QStringLiteral("UpgradeView.zip");
 const QString BRMajorUpdateWindowController::NewVersionArchiveFileName = QStringLiteral("Dupliqa 2.zip");
-const QString BRMajorUpdateWindowController::SignatureSuffix = QStringLiteral(".sig");
 const QString BRMajorUpdateWindowController::NativeScreenName = QStringLiteral("Upgrade Screen A3 Trial");
 const QString BRMajorUpdateWindowController::ScriptObjectName = QStringLiteral("controller");
 const QString BRMajorUpdateWindowController::DefaultCampaign = QStringLiteral("Upgrade");
@@ -64,106 +53,11 @@ namespace {
 
 using Config = BRRemoteConfiguration;
 
-// A signature is 64 bytes; anything much larger is not one.
-constexpr qint64 maximumSignatureFileSize = 4096;
 constexpr int progressSteps = 1000;
 
 QString localized(const QString &key)
 {
     return DQLocalizedStrings::localizedString(key);
-}
-
-BRMajorUpdateWindowController::Environment completed(BRMajorUpdateWindowController::Environment environment)
-{
-    if (!environment.defaults)
-        environment.defaults = &DQUserDefaults::standard();
-    if (!environment.abTester)
-        environment.abTester = &BRABTester::sharedTester();
-    DQUserDefaults *defaults = environment.defaults;
-    if (!environment.appKitVersion)
-        environment.appKitVersion = [] { return DQFrameworkVersion::appKitVersionNumber(); };
-    if (!environment.isApplicationInstalled)
-        environment.isApplicationInstalled = [](const QString &identifier) {
-            return !DQApplications::pathForApplicationWithIdentifier(identifier).isEmpty();
-        };
-    if (!environment.fetchConfiguration)
-        environment.fetchConfiguration = [defaults](Config::CompletionHandler handler) {
-            Config::updateConfigurationFileAsync(true, std::move(handler), Config::Environment{defaults, {}});
-        };
-    if (!environment.isAllowedAddress)
-        environment.isAllowedAddress = [defaults](const QUrl &url) {
-            return Config::isAllowedAddress(url, Config::Environment{defaults, {}});
-        };
-    if (!environment.verifySignature)
-        environment.verifySignature = [defaults](const QString &file, const QByteArray &signature, QObject *context,
-                                                 std::function<void(bool, const QString &)> done) {
-            BRArchiveSignature::verifyAsync(
-                file, signature, BRArchiveSignature::publicKey(defaults), context,
-                [done](const BRArchiveSignature::Result &result) { done(result.ok(), result.why); });
-        };
-    if (!environment.makeUnarchiver)
-        environment.makeUnarchiver = [](const QString &archive, const QString &destination) {
-            return BRDownloadUnarchiver::create(archive, destination);
-        };
-    if (!environment.startUnarchiver)
-        environment.startUnarchiver = [](const std::shared_ptr<BRDownloadUnarchiver> &unarchiver) {
-            unarchiver->start();
-        };
-    BRAnalyticsTracker *tracker = &BRAnalyticsTracker::defaultTracker();
-    if (!environment.trackEvent)
-        environment.trackEvent = [tracker](const QVariantMap &parameters) {
-            tracker->trackEventWithParameters(parameters);
-        };
-    if (!environment.trackView)
-        environment.trackView = [tracker](const QString &screen) { tracker->trackView(screen); };
-    if (!environment.trackModalView)
-        environment.trackModalView = [tracker](const QString &screen) { tracker->trackModalView(screen); };
-    if (!environment.stopTrackingModalView)
-        environment.stopTrackingModalView = [tracker] { tracker->stopTrackingModalView(); };
-    if (!environment.duplicateEventsForCategory)
-        environment.duplicateEventsForCategory = [tracker](const QString &category) {
-            const QString property = BRAnalyticsTracker::upgradeOfferPropertyIdentifier();
-            tracker->duplicateEventsForCategory(category, property);
-            tracker->duplicateViewsToGAID(property);
-        };
-    if (!environment.stopDuplicatingEventsForCategory)
-        environment.stopDuplicatingEventsForCategory = [tracker](const QString &category) {
-            tracker->stopDuplicatingEventsForCategory(category);
-        };
-    if (!environment.stopDuplicatingViews)
-        environment.stopDuplicatingViews = [tracker] { tracker->stopDuplicatingViews(); };
-    if (!environment.openUrl)
-        environment.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
-    if (!environment.storeLink)
-        environment.storeLink = [] {
-            const DQPreferences &preferences = DQPreferences::sharedInstance();
-            return QUrl::fromEncoded(preferences.siteHost().toUtf8() + "/index.php?6&action=upgrademaslink&" +
-                                         preferences.defaultSiteArguments().toUtf8(),
-                                     QUrl::StrictMode);
-        };
-    if (!environment.launch)
-        environment.launch = [](const QString &program, const QStringList &arguments, const QString &folder) {
-            return QProcess::startDetached(program, arguments, folder);
-        };
-    if (!environment.terminate)
-        // A request, as the desktop's quit is: the application's delegate decides.
-        environment.terminate = [] {
-            if (QCoreApplication *application = QCoreApplication::instance())
-                QCoreApplication::postEvent(application, new QEvent(QEvent::Quit));
-        };
-    if (!environment.now)
-        environment.now = [] { return QDateTime::currentDateTimeUtc(); };
-    if (!environment.mainWindow)
-        environment.mainWindow = [] { return QApplication::activeWindow(); };
-    return environment;
-}
-
-// The archive's detached signature lies beside it: the same address with ".sig" after its path.
-QUrl signatureUrl(const QUrl &archive)
-{
-    QUrl url = archive;
-    url.setPath(archive.path() + BRMajorUpdateWindowController::SignatureSuffix);
-    return url;
 }
 
 } // namespace
@@ -184,8 +78,10 @@ BRMajorUpdateWindowController::BRMajorUpdateWindowController() : BRMajorUpdateWi
 
 BRMajorUpdateWindowController::BRMajorUpdateWindowController(Environment environment, QObject *parent)
     : QObject(parent)
-    , m_environment(completed(std::move(environment)))
+    , m_environment(environment.completed())
     , m_cache(m_environment.cacheFolder)
+    , m_installer(m_environment.applicationsFolder.isEmpty() ? DQStandardFolders::applications()
+                                                             : m_environment.applicationsFolder)
     , m_network(new QNetworkAccessManager(this))
     , m_bridge(new BRMajorUpdateScriptBridge(this, this))
 {}
@@ -579,7 +475,7 @@ void BRMajorUpdateWindowController::downloadAction()
 
 void BRMajorUpdateWindowController::launchAction()
 {
-    const QString program = QDir(installedApplicationPath()).filePath(NewVersionProgram);
+    const QString program = m_installer.programPath();
     if (!m_environment.launch(program, QStringList(), installedApplicationPath())) {
         DQLog::format(QStringLiteral("Failed to launch %@"), program);
         failNewVersion(localized(QStringLiteral("MajorUpdate_LaunchFailed")), program);
@@ -637,40 +533,46 @@ QString BRMajorUpdateWindowController::temporaryFolder()
     return m_temporaryFolder->isValid() ? m_temporaryFolder->path() : QString();
 }
 
-QString BRMajorUpdateWindowController::applicationsFolder() const
-{
-    return m_environment.applicationsFolder.isEmpty() ? DQStandardFolders::applications()
-                                                      : m_environment.applicationsFolder;
-}
-
 QString BRMajorUpdateWindowController::installedApplicationPath() const
 {
-    return QDir(applicationsFolder()).filePath(NewVersionName);
+    return m_installer.installedPath();
 }
 
 bool BRMajorUpdateWindowController::startDownload(DownloadType type, const QUrl &url)
 {
-    if (m_downloadConnection || !url.isValid() || !m_environment.isAllowedAddress(url))
+    if (m_downloadConnection)
         return false;
     const QString folder = temporaryFolder();
     if (folder.isEmpty())
         return false;
     const QString file =
         QDir(folder).filePath(type == DownloadType::PageArchive ? PageArchiveFileName : NewVersionArchiveFileName);
-    auto *download = new BRMajorUpdateDownload(m_network, url, file, this);
-    connect(download, &BRMajorUpdateDownload::began, this, [this, type] { downloadBegan(type); });
-    connect(download, &BRMajorUpdateDownload::receivedResponse, this,
+    auto *fetch = new BRMajorUpdateArchiveFetch(m_network, m_environment.isAllowedAddress,
+                                                m_environment.verifySignature, url, file, this);
+    connect(fetch, &BRMajorUpdateArchiveFetch::began, this, [this, type] { downloadBegan(type); });
+    connect(fetch, &BRMajorUpdateArchiveFetch::receivedResponse, this,
             [this, type](qint64 length) { downloadReceivedResponse(type, length); });
-    connect(download, &BRMajorUpdateDownload::receivedData, this,
+    connect(fetch, &BRMajorUpdateArchiveFetch::receivedData, this,
             [this, type](qint64 length) { downloadReceivedData(type, length); });
     connect(
-        download, &BRMajorUpdateDownload::failed, this,
+        fetch, &BRMajorUpdateArchiveFetch::failed, this,
         [this, type](const QString &description, const QUrl &failing) { downloadFailed(type, description, failing); });
-    connect(download, &BRMajorUpdateDownload::finished, this, [this, type] { downloadFinished(type); });
-    m_downloadConnection = download;
-    if (!download->start()) {
+    connect(fetch, &BRMajorUpdateArchiveFetch::refused, this, [this, type](const QString &why) {
+        dropDownload();
+        DQLog::format(QStringLiteral("The downloaded archive is not signed by its maker: %@"), why);
+        if (type == DownloadType::NewVersion)
+            failNewVersion(localized(QStringLiteral("MajorUpdate_SignatureInvalid")), why);
+        else
+            cachingFailed();
+    });
+    connect(fetch, &BRMajorUpdateArchiveFetch::verified, this, [this, type](const QString &archive) {
+        dropDownload();
+        unpack(type, archive);
+    });
+    m_downloadConnection = fetch;
+    if (!fetch->start()) {
         m_downloadConnection = nullptr;
-        download->deleteLater();
+        fetch->deleteLater();
         return false;
     }
     return true;
@@ -734,66 +636,6 @@ void BRMajorUpdateWindowController::downloadFailed(DownloadType type, const QStr
         cachingFailed();
 }
 
-void BRMajorUpdateWindowController::downloadFinished(DownloadType type)
-{
-    const QUrl url = m_downloadConnection ? m_downloadConnection->url() : QUrl();
-    const QString archive = m_downloadConnection ? m_downloadConnection->filePath() : QString();
-    dropDownload();
-    const bool isSignature = url.path().endsWith(SignatureSuffix) && archive.endsWith(SignatureSuffix);
-    if (isSignature) {
-        signatureArrived(type, archive.chopped(SignatureSuffix.size()), archive);
-        return;
-    }
-    // Then the archive's signature, to a fixed name beside it.
-    const QUrl signature = signatureUrl(url);
-    if (!m_environment.isAllowedAddress(signature)) {
-        signatureArrived(type, archive, QString());
-        return;
-    }
-    auto *download = new BRMajorUpdateDownload(m_network, signature, archive + SignatureSuffix, this);
-    connect(download, &BRMajorUpdateDownload::failed, this,
-            [this, type, archive](const QString &description, const QUrl &failing) {
-                DQLog::format(QStringLiteral("Download failed! Error - %@ %@"), description, failing.toString());
-                dropDownload();
-                signatureArrived(type, archive, QString());
-            });
-    connect(download, &BRMajorUpdateDownload::finished, this, [this, type] { downloadFinished(type); });
-    m_downloadConnection = download;
-    if (!download->start()) {
-        dropDownload();
-        signatureArrived(type, archive, QString());
-    }
-}
-
-void BRMajorUpdateWindowController::signatureArrived(DownloadType type, const QString &archive,
-                                                     const QString &signatureFile)
-{
-    QByteArray signature;
-    QFile file(signatureFile);
-    if (!signatureFile.isEmpty() && file.open(QIODevice::ReadOnly) && file.size() <= maximumSignatureFileSize)
-        signature = file.readAll();
-    const auto refuse = [this, type](const QString &why) {
-        DQLog::format(QStringLiteral("The downloaded archive is not signed by its maker: %@"), why);
-        if (type == DownloadType::NewVersion)
-            failNewVersion(localized(QStringLiteral("MajorUpdate_SignatureInvalid")), why);
-        else
-            cachingFailed();
-    };
-    if (signature.isEmpty()) {
-        refuse(QStringLiteral("no signature"));
-        return;
-    }
-    m_environment.verifySignature(archive, signature, this,
-                                  [this, type, archive, refuse](bool valid, const QString &why) {
-                                      if (type == DownloadType::NewVersion && !isRunning())
-                                          return;
-                                      if (!valid)
-                                          refuse(why);
-                                      else
-                                          unpack(type, archive);
-                                  });
-}
-
 // --- Unpacking, installing, launching ----------------------------------------------------------
 
 void BRMajorUpdateWindowController::unpack(DownloadType type, const QString &archive)
@@ -805,17 +647,11 @@ void BRMajorUpdateWindowController::unpack(DownloadType type, const QString &arc
         BRMajorUpdateInterface *ui = interface();
         ui->statusTextField()->setText(localized(QStringLiteral("Unarchiving…")));
         setProgressIndeterminate();
-        // Unpacked next to where it goes, in a private folder on the same disk, so that putting it in
-        // place is one rename and nobody sees a half-written application.
-        QDir().mkpath(applicationsFolder());
-        m_staging =
-            std::make_unique<QTemporaryDir>(QDir(applicationsFolder()).filePath(QStringLiteral(".Dupliqa 2-XXXXXX")));
-        if (!m_staging->isValid()) {
-            m_staging.reset();
-            failNewVersion(localized(QStringLiteral("MajorUpdate_InstallFailed")), applicationsFolder());
+        destination = m_installer.prepareStaging();
+        if (destination.isEmpty()) {
+            failNewVersion(localized(QStringLiteral("MajorUpdate_InstallFailed")), m_installer.applicationsFolder());
             return;
         }
-        destination = m_staging->path();
     }
     m_unarchiver = m_environment.makeUnarchiver(archive, destination);
     m_unarchiver->setUserInfo({{UnarchiveInfoKey, int(type)}});
@@ -846,31 +682,16 @@ void BRMajorUpdateWindowController::downloadUnarchiver(BRDownloadUnarchiver *una
 void BRMajorUpdateWindowController::processNewVersionArchiveWithResult(BRUnarchiveResult result)
 {
     if (!isRunning()) {
-        dropStaging();
+        m_installer.dropStaging();
         return;
     }
     if (result != BRUnarchiveResult::Done) {
-        dropStaging();
+        m_installer.dropStaging();
         failNewVersion(localized(QStringLiteral("MajorUpdate_UnarchiveFailed")), QStringLiteral("%1").arg(int(result)));
         return;
     }
-    const QString unpacked = QDir(m_staging->path()).filePath(NewVersionName);
-    const QFileInfo bundle(unpacked);
-    const QFileInfo program(QDir(unpacked).filePath(NewVersionProgram));
-    const QString bundleRoot = bundle.canonicalFilePath() + QLatin1Char('/');
-    // The program must be an executable inside the new version's own folder.
-    const bool complete = bundle.isDir() && !bundle.isSymLink() && program.isFile() && program.isExecutable() &&
-                          program.canonicalFilePath().startsWith(bundleRoot);
-    const QString target = installedApplicationPath();
     QString why;
-    if (!complete)
-        why = QStringLiteral("the archive holds no %1 with its program %2").arg(NewVersionName, NewVersionProgram);
-    else if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
-        why = QStringLiteral("%1 is already there").arg(target);
-    else if (!QDir().rename(unpacked, target))
-        why = QStringLiteral("%1 could not be moved to %2").arg(unpacked, target);
-    dropStaging();
-    if (!why.isEmpty()) {
+    if (!m_installer.install(&why)) {
         DQLog::format(QStringLiteral("Installing the new version failed: %@"), why);
         failNewVersion(localized(QStringLiteral("MajorUpdate_InstallFailed")), why);
         return;
@@ -879,11 +700,6 @@ void BRMajorUpdateWindowController::processNewVersionArchiveWithResult(BRUnarchi
     setProgressFraction(1.0);
     setPanelButton(localized(QStringLiteral("Launch")), true);
     Q_EMIT newVersionInstalled();
-}
-
-void BRMajorUpdateWindowController::dropStaging()
-{
-    m_staging.reset();
 }
 
 void BRMajorUpdateWindowController::failNewVersion(const QString &message, const QString &details)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "major-upgrade/BRDownloadUnarchiver.h"
+#include "major-upgrade/BRMajorUpdateEnvironment.h"
+#include "major-upgrade/BRMajorUpdateInstaller.h"
 #include "major-upgrade/BRRemoteConfiguration.h"
 #include "major-upgrade/BRUpgradeViewCache.h"
 
@@ -18,7 +20,7 @@
 #include <optional>
 
 class BRABTester;
-class BRMajorUpdateDownload;
+class BRMajorUpdateArchiveFetch;
 class BRMajorUpdateInterface;
 class BRMajorUpdateScriptBridge;
 class DQUserDefaults;
@@ -60,57 +62,16 @@ public:
     static const QString UpdateWindowShowCountKey; // integer
     static const QString BRS3UpdateWindowShownKey; // bool, set each time the window's showing ends
     static const QString UnarchiveInfoKey;         // "kBRMajorUpdateUnarchiveInfoKey"
-    static const QString NewVersionName;           // "Dupliqa 2.app"
-    static const QString NewVersionProgram;        // "AppRun", the program inside the new version's folder
     static const QStringList NewVersionIdentifiers;
     static const QString PageArchiveFileName;
     static const QString NewVersionArchiveFileName;
-    static const QString SignatureSuffix; // the detached signature lies at the archive's address + ".sig"
     static const QString NativeScreenName;
     static const QString ScriptObjectName; // "controller"
     static const QString DefaultCampaign;  // "Upgrade"
     static constexpr int AbCase = 1;
     static constexpr double LastTooOldVersion = 1265;
 
-    struct Environment
-    {
-        // Null: the standard defaults, the shared tester.
-        DQUserDefaults *defaults = nullptr;
-        BRABTester *abTester = nullptr;
-        std::function<double()> appKitVersion;
-        // Whether the workspace knows an application of that identifier.
-        std::function<bool(const QString &identifier)> isApplicationInstalled;
-        // Fetches the remote configuration; the handler may run on any thread.
-        std::function<void(BRRemoteConfiguration::CompletionHandler handler)> fetchConfiguration;
-        std::function<bool(const QUrl &url)> isAllowedAddress;
-        // Verifies a downloaded file against its detached signature; `done` runs on the main thread.
-        std::function<void(const QString &file, const QByteArray &signature, QObject *context,
-                           std::function<void(bool valid, const QString &why)> done)>
-            verifySignature;
-        std::function<std::shared_ptr<BRDownloadUnarchiver>(const QString &archive, const QString &destination)>
-            makeUnarchiver;
-        std::function<void(const std::shared_ptr<BRDownloadUnarchiver> &unarchiver)> startUnarchiver;
-        std::function<void(const QVariantMap &parameters)> trackEvent;
-        std::function<void(const QString &screen)> trackView;
-        std::function<void(const QString &screen)> trackModalView;
-        std::function<void()> stopTrackingModalView;
-        // Copying the campaign's events (and, while the content is built, the screen views) to the
-        // offer's own analytics property: start(category), stop(category), stop views.
-        std::function<void(const QString &category)> duplicateEventsForCategory;
-        std::function<void(const QString &category)> stopDuplicatingEventsForCategory;
-        std::function<void()> stopDuplicatingViews;
-        std::function<bool(const QUrl &url)> openUrl;
-        std::function<QUrl()> storeLink;
-        std::function<bool(const QString &program, const QStringList &arguments, const QString &workingDirectory)>
-            launch;
-        std::function<void()> terminate;
-        std::function<QDateTime()> now;
-        // The window the offer is centred on when it is visible.
-        std::function<QWidget *()> mainWindow;
-        // Empty: ~/Applications of the real home, and the user's page cache.
-        QString applicationsFolder;
-        QString cacheFolder;
-    };
+    using Environment = BRMajorUpdateEnvironment;
 
     // The process's controller, made on first use and kept.
     static BRMajorUpdateWindowController &sharedController();
@@ -162,7 +123,6 @@ public:
     QMessageBox *currentAlert() const { return m_alert; }
     // Where the new version is installed: <applications>/Dupliqa 2.app.
     QString installedApplicationPath() const;
-    QString applicationsFolder() const;
     QString temporaryFolder();
 
     // Delegate of the unarchivers.
@@ -187,14 +147,12 @@ private:
     void sendEvent(const QString &action, const QVariant &label);
     QString webScreenName() const;
 
-    // Downloads: the archive, then its signature, then verification, then unpacking.
+    // Downloads: the archive and its signature (BRMajorUpdateArchiveFetch), then unpacking.
     bool startDownload(DownloadType type, const QUrl &url);
     void downloadBegan(DownloadType type);
     void downloadReceivedResponse(DownloadType type, qint64 expectedLength);
     void downloadReceivedData(DownloadType type, qint64 length);
     void downloadFailed(DownloadType type, const QString &description, const QUrl &url);
-    void downloadFinished(DownloadType type);
-    void signatureArrived(DownloadType type, const QString &archive, const QString &signatureFile);
     void unpack(DownloadType type, const QString &archive);
     void processWebCacheArchiveWithResult(BRUnarchiveResult result);
     void processNewVersionArchiveWithResult(BRUnarchiveResult result);
@@ -206,22 +164,21 @@ private:
     void setProgressFraction(double fraction);
     void setProgressIndeterminate();
     void dropDownload();
-    void dropStaging();
 
     QString defaultsString(const QString &key) const;
     DQUserDefaults &defaults() const;
 
     Environment m_environment;
     BRUpgradeViewCache m_cache;
+    BRMajorUpdateInstaller m_installer;
     std::atomic<bool> m_running{false};
     std::atomic<bool> m_cachingWebContent{false};
     std::function<void(int)> m_completionHandler;
 
     QNetworkAccessManager *m_network;
-    BRMajorUpdateDownload *m_downloadConnection = nullptr;
+    BRMajorUpdateArchiveFetch *m_downloadConnection = nullptr;
     std::shared_ptr<BRDownloadUnarchiver> m_unarchiver;
     std::unique_ptr<QTemporaryDir> m_temporaryFolder;
-    std::unique_ptr<QTemporaryDir> m_staging;
     qint64 m_expectedLength = -1;
     qint64 m_receivedLength = 0;
 

@@ -186,7 +186,7 @@ TEST_F(BRMajorUpdateWindowLookTest, MissingCachedPageFallsBackToTheNativeContent
     EXPECT_TRUE(m_server.requests().isEmpty());
 }
 
-TEST_F(BRMajorUpdateWindowLookTest, ProgressPanelReadsDownloadingThenLaunch)
+TEST_F(BRMajorUpdateWindowLookTest, ProgressPanelReadsDownloadingAndOffersCancel)
 {
     makeOfferDue();
     serveNewVersion();
