@@ -244,7 +244,7 @@ void BRMajorUpdateWindowController::finishUpdateCheck(int result)
     if (isWindowVisible()) {
         m_closingByUs = true;
         m_interface->window()->close();
-        m_interface->downloadProgressPanel()->hide();
+        m_interface->downloadProgressPanel()->close();
         m_closingByUs = false;
     }
     endShowing();
@@ -333,6 +333,8 @@ BRMajorUpdateInterface *BRMajorUpdateWindowController::interface()
     // A borderless window has no close box; Escape dismisses the offer, as Not Now does.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), ui->window());
     connect(escape, &QShortcut::activated, this, [this] { cancelAction(); });
+    // Closing the panel from outside is its Cancel: the user could not see the download end otherwise.
+    ui->downloadProgressPanel()->installEventFilter(this);
     m_panelShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), ui->downloadProgressPanel());
     connect(m_panelShortcut, &QShortcut::activated, ui->launchButton(), &QPushButton::click);
     connect(ui->launchButton(), &QPushButton::clicked, this, [this] {
@@ -445,6 +447,14 @@ void BRMajorUpdateWindowController::back()
 {
     prepareWelcomeView(true);
     sendEvent(QStringLiteral("Click Back"), QVariant());
+}
+
+bool BRMajorUpdateWindowController::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Close && m_interface && watched == m_interface->downloadProgressPanel() &&
+        !m_closingByUs)
+        cancelAction();
+    return QObject::eventFilter(watched, event);
 }
 
 void BRMajorUpdateWindowController::windowWillClose()

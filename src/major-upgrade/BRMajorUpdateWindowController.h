@@ -135,6 +135,9 @@ Q_SIGNALS:
     void checkFinished(int result);
     void newVersionInstalled();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void passedGates(std::optional<int> result);
     void configurationArrived(const BRRemoteConfiguration::Configuration &configuration);

@@ -192,6 +192,20 @@ TEST(BRMajorUpdateWindowTest, DragsByItsBackgroundAndNeverAboveTheScreensTop)
     EXPECT_FALSE(window.isDraggingByBackground());
 }
 
+TEST(BRMajorUpdateWindowTest, PressOnThePictureDragsTheWindow)
+{
+    BRMajorUpdateWindow window;
+    window.resize(300, 200);
+    window.move(200, 200);
+    window.setMovableByWindowBackground(true);
+    auto *picture = new DQUpgradeImageView(&window);
+    picture->setGeometry(0, 0, 300, 200);
+    sendMouse(picture, QEvent::MouseButtonPress, QPoint(10, 10), QPoint(210, 210));
+    ASSERT_TRUE(window.isDraggingByBackground());
+    sendMouse(picture, QEvent::MouseMove, QPoint(10, 10), QPoint(230, 250));
+    EXPECT_EQ(window.pos(), QPoint(220, 240));
+}
+
 // --- The web overlay -----------------------------------------------------------------------------
 
 class BRWebContentIgnoreViewTest : public ::testing::Test

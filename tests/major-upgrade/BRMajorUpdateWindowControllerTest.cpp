@@ -515,6 +515,17 @@ TEST_F(BRMajorUpdateDownloadTest, CancelWhileDownloadingStopsWithoutAlert)
     EXPECT_EQ(m_results.size(), 1);
 }
 
+TEST_F(BRMajorUpdateDownloadTest, ClosingThePanelFromOutsideCancels)
+{
+    makeOfferDue();
+    m_server.route(QStringLiteral("/Dupliqa2.zip"), BROfferTestServer::Route{QByteArray(), "200 OK", true, true});
+    showOffer();
+    controller().downloadAction();
+    controller().interface()->downloadProgressPanel()->close();
+    EXPECT_EQ(m_results, QList<int>{Controller::NotShown});
+    EXPECT_EQ(eventsWithAction(QStringLiteral("Dialog Dismissed")).size(), 1);
+}
+
 TEST_F(BRMajorUpdateDownloadTest, CancelWhileUnpackingEndsAtOnceAndTheUnpackingChangesNothing)
 {
     serveNewVersion();
