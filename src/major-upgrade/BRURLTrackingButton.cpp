@@ -1,0 +1,7 @@
+#include "major-upgrade/BRURLTrackingButton.h"
+
+BRURLTrackingButton::BRURLTrackingButton(QWidget *parent) : URLTrackingButton(parent)
+{
+    setFlat(true);
+    setFocusPolicy(Qt::TabFocus);
+}
