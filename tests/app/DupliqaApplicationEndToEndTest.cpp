@@ -98,9 +98,16 @@ TEST(DupliqaApplicationEndToEndTest, theProgramStartsTakesFoldersFromASecondStar
     environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), ::geteuid() == 0
                                                                          ? QStringLiteral("--no-sandbox --disable-gpu")
                                                                          : QStringLiteral("--disable-gpu"));
-    // The configuration check asks the same local server, which answers nothing usable.
-    const QStringList settingsArguments{QStringLiteral("-AnalyticsHost"), analytics.host(),
-                                        QStringLiteral("-TestConfigURLString"), analytics.host()};
+    // The compatibility check and the upgrade offer's configuration ask the same local server,
+    // which answers nothing usable.
+    const QStringList settingsArguments{QStringLiteral("-AnalyticsHost"),
+                                        analytics.host(),
+                                        QStringLiteral("-TestConfigURLString"),
+                                        analytics.host(),
+                                        QStringLiteral("-RemoteConfigTestMode"),
+                                        analytics.host() + QStringLiteral("/config.plist"),
+                                        QStringLiteral("-BRTestingAllowLoopbackHTTP"),
+                                        QStringLiteral("YES")};
 
     {
         RunningProgram firstRun(program, environment, settingsArguments);
