@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QSlider>
 #include <QTest>
 
@@ -143,6 +144,19 @@ TEST_F(DQPreferencesWindowControllerTest, theToolbarItemsSwitchTabsAndComingToTh
     ASSERT_TRUE(dqtest::spinUntil([this] { return !controller().isAnimatingFrame(); }));
     window()->activateWindow();
     ASSERT_TRUE(dqtest::spinUntil([this] { return env.views.contains(QStringLiteral("Preferences")); }));
+
+    // Each tab as a person sees it, when asked for.
+    if (const QString folder = qEnvironmentVariable("DUPLIQA_LOOK_DIR"); !folder.isEmpty()) {
+        const std::pair<int, const char *> tabs[] = {{DQPreferencesWindowController::kGeneralTag, "general"},
+                                                     {DQPreferencesWindowController::kExcludeTag, "exclude"},
+                                                     {DQPreferencesWindowController::kAutoselectTag, "autoselect"}};
+        for (const auto &[tag, name] : tabs) {
+            controller().toolbarItem(tag)->trigger();
+            ASSERT_TRUE(dqtest::spinUntil([this] { return !controller().isAnimatingFrame(); }));
+            dqtest::spinFor(std::chrono::milliseconds(100));
+            window()->grab().save(QDir(folder).filePath(QStringLiteral("preferences-%1.png").arg(QLatin1String(name))));
+        }
+    }
 }
 
 struct ReminderCase
