@@ -209,6 +209,10 @@ void DQRemovalEngine::work(const std::shared_ptr<Shared> &shared)
 
 void DQRemovalEngine::run(const std::shared_ptr<Shared> &shared, const Environment &environment)
 {
+    if (!shared->store) {
+        postToMain(shared, [](DQRemovalEngine &engine) { engine.finish(Totals{0, 0, true, false}); });
+        return;
+    }
     const DQDuplicatesController &store = *shared->store;
     DQPreferences &preferences = environment.preferences ? *environment.preferences : DQPreferences::sharedInstance();
 

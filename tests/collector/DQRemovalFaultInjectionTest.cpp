@@ -123,11 +123,7 @@ TEST_F(RemovalFaultInjectionTest, NoContentEverLosesItsLastCopy)
     qsizetype removedFiles = 0;
     qsizetype failedFiles = 0;
     qsizetype removedFolders = 0;
-#if defined(__SANITIZE_THREAD__)
-    const unsigned trials = 6;
-#else
     const unsigned trials = 24;
-#endif
     for (unsigned seed = 1; seed <= trials; ++seed) {
         SCOPED_TRACE(testing::Message() << "seed " << seed);
         m_random.seed(seed);
