@@ -206,6 +206,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, RemovalChangeTest,
                                            ChangeCase{"keptVanished", true, &deleteIt}),
                          [](const auto &info) { return std::string(info.param.name); });
 
+class RemovalWithoutTrashTest : public RemovalEngineTest, public ::testing::WithParamInterface<bool>
+{
+};
+
+// No Trash can be made: on a local volume the copy stays and is listed, on a network volume it is
+// deleted instead.
+TEST_P(RemovalWithoutTrashTest, AFailedTrashFailsLocallyAndDeletesElsewhere)
+{
+    const bool local = GetParam();
+    const PrivateTrash trash(true);
+    setMoveToTrash(true);
+    m_environment.isLocal = [local](const QString &) { return local; };
+    ASSERT_NO_FATAL_FAILURE(scanGroup(2, 1));
+    ASSERT_NO_FATAL_FAILURE(runToEnd());
+    EXPECT_EQ(exists(copy(1)), local);
+    EXPECT_EQ(m_host.failedPaths, local ? QStringList{path(copy(1))} : QStringList{});
+    EXPECT_EQ(m_host.end->removedCount, local ? 0u : 1u);
+    if (local) {
+        EXPECT_TRUE(logLines().contains(
+            QStringLiteral("Failed to remove file %1 = (null) size = 3000 type = none").arg(path(copy(1)))));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Volumes, RemovalWithoutTrashTest, ::testing::Values(true, false),
+                         [](const auto &info) { return std::string(info.param ? "local" : "network"); });
+
 TEST_F(RemovalEngineTest, EveryMemberMarkedStillLeavesOneCopy)
 {
     ASSERT_NO_FATAL_FAILURE(scanGroup(3, 3));
