@@ -5,6 +5,7 @@
 #include "engine/DQGroup.h"
 #include "engine/DQMetaGroup.h"
 #include "engine/DQNode.h"
+#include "engine/DQSizeText.h"
 #include "engine/services/BRAnalyticsParameterKey.h"
 #include "engine/services/DQAnalyticsEvents.h"
 #include "engine/services/DQPreferences.h"
@@ -39,6 +40,7 @@
 #include "scan-window/DQMainWindow.h"
 #include "selection/DQSelectingController.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -49,6 +51,8 @@
 #include <QStackedWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cmath>
 
 const QString DQResultsViewController::showDiagramKey = QStringLiteral("ShowDiagram");
 
@@ -156,6 +160,8 @@ DQResultsViewController::~DQResultsViewController()
         m_selecting->setDelegate(nullptr);
     for (const DQNotificationCenter::ObserverId id : std::as_const(m_observers))
         DQNotificationCenter::defaultCenter().removeObserver(id);
+    if (m_qlDataSource && m_qlDataSourceObservation)
+        m_qlDataSource->removeObserver(m_qlDataSourceObservation);
     if (m_watchedWindow)
         m_watchedWindow->removeEventFilter(this);
     if (m_view) {
@@ -488,7 +494,7 @@ bool DQResultsViewController::areMultipleGroupsSelectedInTableView()
 void DQResultsViewController::showQuickLook()
 {
     // Space in the files table: the floating preview over the listed files, from the selected one.
-    if (!m_view)
+    if (!m_view || !m_targets->selectedFile())
         return;
     if (!m_previewPanel) {
         m_previewPanel = new DQPreviewPanel(m_view);
@@ -498,8 +504,10 @@ void DQResultsViewController::showQuickLook()
                 selectRow(filesTableView(), row);
         });
         connect(m_previewPanel, &DQPreviewPanel::closed, this, [this] {
-            if (m_view)
-                filesTableView()->setFocus();
+            if (!m_view)
+                return;
+            QAbstractItemView *list = qlDataSourceReady() ? m_qlDataSource->tableViewForQuickLook() : nullptr;
+            (list ? static_cast<QWidget *>(list) : filesTableView())->setFocus();
         });
     }
     if (m_previewPanel->isVisible()) {
@@ -507,14 +515,28 @@ void DQResultsViewController::showQuickLook()
         return;
     }
     updatePreviewPanelItems();
-    if (!m_previewPanel->items().isEmpty())
-        m_previewPanel->toggle();
+    if (m_previewPanel->items().isEmpty())
+        return;
+    m_previewPanel->setZoomOrigin(previewPanelZoomOrigin());
+    m_previewPanel->toggle();
 }
 
 void DQResultsViewController::updatePreviewPanelItems()
 {
     QList<DQPreviewItem> items;
     m_previewRows.clear();
+    if (qlDataSourceReady()) {
+        // The collector's list drives the panel: its selection is what is shown, and the panel's
+        // keys go to that list.
+        for (const std::shared_ptr<DQFile> &file : m_qlDataSource->objectsForQuickLook()) {
+            if (file)
+                items.append({file->path(), file->title()});
+        }
+        m_previewPanel->setKeyTarget(m_qlDataSource->tableViewForQuickLook());
+        m_previewPanel->setItems(items, 0);
+        return;
+    }
+    m_previewPanel->setKeyTarget(nullptr);
     int current = 0;
     const std::shared_ptr<DQFile> selected = m_targets->selectedFile();
     for (int row = 0; row < m_filesModel->rowCount(); ++row) {
@@ -527,6 +549,74 @@ void DQResultsViewController::updatePreviewPanelItems()
         m_previewRows.append(row);
     }
     m_previewPanel->setItems(items, current);
+}
+
+QRect DQResultsViewController::previewPanelZoomOrigin() const
+{
+    if (!m_view)
+        return {};
+    if (qlDataSourceReady()) {
+        QAbstractItemView *list = m_qlDataSource->tableViewForQuickLook();
+        if (!list || !list->selectionModel())
+            return {};
+        const QModelIndexList rows = list->selectionModel()->selectedRows();
+        if (rows.isEmpty())
+            return {};
+        const QModelIndex cell =
+            rows.first().siblingAtColumn(1).isValid() ? rows.first().siblingAtColumn(1) : rows.first();
+        QRect frame = list->visualRect(cell);
+        frame.moveTopLeft(list->viewport()->mapToGlobal(frame.topLeft()));
+        return frame.adjusted(20, 0, 0, 0);
+    }
+    // A 256-point square a little left of and below the middle of the preview pane.
+    constexpr int side = 256;
+    const QWidget *pane = m_view->previewView();
+    const QRect frame(pane->mapToGlobal(QPoint(0, 0)), pane->size());
+    const int x = frame.x() + int(std::ceil((frame.width() - side) / 2.0)) - 27;
+    const int y = frame.y() + int(std::ceil((frame.height() - side) / 2.0)) + 50;
+    return {x, y, side, side};
+}
+
+void DQResultsViewController::setQLDataSource(DQQLDataSource *source)
+{
+    if (m_qlDataSource && m_qlDataSourceObservation)
+        m_qlDataSource->removeObserver(m_qlDataSourceObservation);
+    m_qlDataSourceObservation = 0;
+    m_qlDataSource = source;
+    if (source) {
+        m_qlDataSourceObservation = source->addObserver(DQQLDataSource::collectorExpandedKey(), this,
+                                                        [this](DQChangePhase phase, const QString &) {
+                                                            if (phase == DQChangePhase::DidChange)
+                                                                qlDataSourceReadyChanged();
+                                                        });
+    }
+    qlDataSourceReadyChanged();
+}
+
+bool DQResultsViewController::shouldShowTableViewsScrollers() const
+{
+    return !qlDataSourceReady();
+}
+
+void DQResultsViewController::qlDataSourceReadyChanged()
+{
+    if (!m_view)
+        return;
+    const Qt::ScrollBarPolicy policy = shouldShowTableViewsScrollers() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    for (DQMenuTableView *table : {metaGroupsTableView(), groupsTableView(), filesTableView()})
+        table->setVerticalScrollBarPolicy(policy);
+
+    // While the collector is open its selection is what the panel shows.
+    disconnect(m_qlSelectionConnection);
+    QAbstractItemView *list = qlDataSourceReady() ? m_qlDataSource->tableViewForQuickLook() : nullptr;
+    if (list && list->selectionModel()) {
+        m_qlSelectionConnection = connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+            if (m_previewPanel && m_previewPanel->isVisible())
+                updatePreviewPanelItems();
+        });
+    }
+    if (m_previewPanel && m_previewPanel->isVisible())
+        updatePreviewPanelItems();
 }
 
 void DQResultsViewController::updatePreviewItem()
@@ -557,6 +647,7 @@ void DQResultsViewController::updatePreviewItem()
 
 void DQResultsViewController::setUpPreview()
 {
+    DQPreviewWidget::setSizeText([](quint64 bytes) { return DQSizeText::stringWithSize(bytes); });
     m_existenceCheck = new DQExistenceCheck(m_selecting.get(), this);
     connect(m_existenceCheck, &DQExistenceCheck::existenceChecked, this, [this] { updatePreviewItem(); });
     connect(filesTableView()->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -564,7 +655,7 @@ void DQResultsViewController::setUpPreview()
     connect(m_filesModel, &QAbstractItemModel::modelReset, this, [this] { updatePreviewItem(); });
     // Files may have gone while the user was in another program.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this] {
-        if (m_view && m_existenceCheck)
+        if (m_view && m_existenceCheck && !qlDataSourceReady())
             m_existenceCheck->checkVisibleFilesExistence(m_targets->selectedGroups(), nullptr);
     });
     m_observers.append(DQNotificationCenter::defaultCenter().addObserver(

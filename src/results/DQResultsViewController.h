@@ -7,6 +7,7 @@
 #include "results/DQMarkingActions.h"
 #include "results/DQMenuTableView.h"
 #include "results/DQPieChartView.h"
+#include "results/DQQLDataSource.h"
 #include "results/DQResultsContextMenus.h"
 #include "results/DQResultsView.h"
 #include "results/OVSplitViewDelegate.h"
@@ -108,6 +109,17 @@ public:
     void didStartLiveResize();
     void didEndLiveResize();
 
+    // The list that takes the preview panel over while it is ready (the collector over the results).
+    // Not owned: the source clears itself (nullptr) before it goes.
+    void setQLDataSource(DQQLDataSource *source);
+    DQQLDataSource *qlDataSource() const { return m_qlDataSource; }
+    // The tables show their scrollers unless the collector lies over them.
+    bool shouldShowTableViewsScrollers() const;
+    // Where the preview panel grows from: the selected row of the source's list while it is ready,
+    // else a square in the middle of the preview pane. Screen coordinates.
+    QRect previewPanelZoomOrigin() const;
+    DQPreviewPanel *previewPanel() const { return m_previewPanel; }
+
     bool autoselectInProgress() const { return m_autoselectInProgress; }
     bool isDiagramCollapsed() const;
 
@@ -135,6 +147,8 @@ private:
     void setUpPreview();
     void updatePreviewItem();
     void updatePreviewPanelItems();
+    void qlDataSourceReadyChanged();
+    bool qlDataSourceReady() const { return m_qlDataSource && m_qlDataSource->ready(); }
     void restoreGroupsPaneMinimum();
     void buildTables();
     void wireCommands();
@@ -173,6 +187,9 @@ private:
     QPointer<DQExistenceCheck> m_existenceCheck;
     QPointer<DQPreviewPanel> m_previewPanel; // made on the first Space, owned by the view
     QList<int> m_previewRows;                // the files table's row of each item in the panel
+    DQQLDataSource *m_qlDataSource = nullptr;
+    DQObservable::ObservationId m_qlDataSourceObservation = 0;
+    QMetaObject::Connection m_qlSelectionConnection;
 
     OVSplitViewDelegate m_groupSplitViewDelegate;
     std::unique_ptr<DQFilesSplitDelegate> m_filesSplitDelegate;

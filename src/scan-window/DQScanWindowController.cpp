@@ -3,11 +3,13 @@
 #include "engine/DQDuplicatesLocator.h"
 #include "engine/DQNotificationPoster.h"
 #include "engine/DQiMediaManager.h"
+#include "engine/services/DQPreferences.h"
 #include "platform/DQFrameworkVersion.h"
 #include "platform/DQLocalizedStrings.h"
 #include "platform/DQLog.h"
 #include "platform/DQMainThread.h"
 #include "scan-window/DQCollectorControl.h"
+#include "scan-window/DQCyberMonView.h"
 #include "scan-window/DQDropView.h"
 #include "scan-window/DQFolderSheet.h"
 #include "scan-window/DQMainWindow.h"
@@ -25,6 +27,7 @@
 #include "scan-window/SWScanItemControl.h"
 
 #include <QAbstractButton>
+#include <QDesktopServices>
 #include <QEvent>
 #include <QPointer>
 #include <QRegularExpression>
@@ -239,6 +242,22 @@ void DQScanWindowController::setTerminationStatus(DQTerminationStatus status)
 bool DQScanWindowController::shouldShowCyberMonPromos()
 {
     return m_services.shouldShowCyberMonPromos ? m_services.shouldShowCyberMonPromos() : false;
+}
+
+QWidget *DQScanWindowController::makeCyberMonView(QWidget *parent)
+{
+    auto *banner = new DQCyberMonView(parent);
+    connect(banner, &QAbstractButton::clicked, this, &DQScanWindowController::goToCyberMonday);
+    return banner;
+}
+
+void DQScanWindowController::goToCyberMonday()
+{
+    const QUrl link =
+        DQPreferences::sharedInstance().siteLink(QStringLiteral("/index.php?7&action=dupliqa_cybmon_home&"));
+    const bool opened = m_services.openURL ? m_services.openURL(link) : QDesktopServices::openUrl(link);
+    if (!opened)
+        DQLog::write(QStringLiteral("Could not open the seasonal page"));
 }
 
 // --- collecting folders ----------------------------------------------------------------------------

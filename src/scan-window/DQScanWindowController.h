@@ -198,6 +198,8 @@ public:
     DQTerminationStatus terminationStatus() const override;
     void setTerminationStatus(DQTerminationStatus status) override;
     bool shouldShowCyberMonPromos() override;
+    // The seasonal banner, whose click is goToCyberMonday.
+    QWidget *makeCyberMonView(QWidget *parent) override;
     // Slides back from the results (the window calls it once it has left full screen).
     void moveViewsBackToScan() override;
     // In the collector and later, the collector closes before the window is minimised.
@@ -217,7 +219,8 @@ public:
     static bool isHalloweenPeriodNow() { return false; }
     bool halloweenPeriod() const { return m_halloweenPeriod; }
     void setHalloweenPeriod(bool halloweenPeriod) { m_halloweenPeriod = halloweenPeriod; }
-    void goToCyberMonday() {}
+    // The seasonal banner's action: the maker's seasonal page in the browser.
+    void goToCyberMonday();
 
     QSizeF minResultsWindowSize() const { return m_minResultsWindowSize; }
     void setMinResultsWindowSize(const QSizeF &size);

@@ -4,6 +4,7 @@
 #include "scan-window/DQTerminationStatus.h"
 
 #include <QString>
+#include <QUrl>
 #include <QtGlobal>
 
 #include <functional>
@@ -40,6 +41,8 @@ struct DQScanWindowServices
     std::function<void(DQTerminationStatus status)> setTerminationStatus;
     // Whether the title bar shows the seasonal banner.
     std::function<bool()> shouldShowCyberMonPromos;
+    // Opens a web page in the user's browser. Empty: the desktop's own opener.
+    std::function<bool(const QUrl &url)> openURL;
 
     // Builds the results browser of a result store. Empty: Show Results does its scan side (stop,
     // texts, state) and logs that the browser is not available.

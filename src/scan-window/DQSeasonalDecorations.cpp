@@ -1,6 +1,7 @@
 #include "scan-window/DQSeasonalDecorations.h"
 
 #include "platform/ui/DQNamedImages.h"
+#include "scan-window/DQCyberMonView.h"
 #include "scan-window/DQDragWindowView.h"
 #include "scan-window/DQMainWindow.h"
 #include "scan-window/DQMainWindowOwner.h"
@@ -39,7 +40,7 @@ void DQSeasonalDecorations::prepareForResults(bool results)
         if (m_shouldShowHalloweenImages && m_halloweenTop)
             DQViewAlpha::animateAlphaValue(m_halloweenTop, 0);
         if (m_shouldShowCyberMonImages && m_cyberView) {
-            m_cyberView->setHidden(true);
+            setBannerHidden(true);
             QTimer::singleShot(kRemoveBannerMs, this, [this, generation] {
                 if (generation == m_generation && m_cyberView)
                     m_cyberView->setParent(nullptr);
@@ -53,7 +54,7 @@ void DQSeasonalDecorations::prepareForResults(bool results)
         if (m_cyberView->parentWidget() != m_window->frameView())
             m_cyberView->setParent(m_window->frameView());
         m_cyberView->raise();
-        m_cyberView->setHidden(false);
+        setBannerHidden(false);
         m_window->raiseWindowChrome();
     }
 }
@@ -101,6 +102,15 @@ void DQSeasonalDecorations::setUpHalloweenImages()
         bottom->raise();
     bottom->show();
     m_halloweenBottom = bottom;
+}
+
+void DQSeasonalDecorations::setBannerHidden(bool hidden)
+{
+    // Our banner fades and stays in place; any other view is simply hidden.
+    if (auto *banner = qobject_cast<DQCyberMonView *>(m_cyberView))
+        banner->setBannerHidden(hidden);
+    else
+        m_cyberView->setHidden(hidden);
 }
 
 void DQSeasonalDecorations::setUpCyberMonBanner()

@@ -36,6 +36,7 @@ public:
 private:
     void setUpHalloweenImages();
     void setUpCyberMonBanner();
+    void setBannerHidden(bool hidden);
 
     DQMainWindow *m_window;
     bool m_shouldShowHalloweenImages = false;

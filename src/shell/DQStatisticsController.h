@@ -1,12 +1,31 @@
 #pragma once
 
+#include <QMutex>
+#include <QString>
 #include <QtGlobal>
 
-// The per-scan usage records kept in the user defaults, one record per scan, oldest first.
+class DQUserDefaults;
+
+// The per-scan usage records kept in the user defaults ("UserStatisticsArray"), one record per scan,
+// oldest first. A scan appends its record when it starts and fills it in when it finishes; a removal
+// writes into the same, last record.
+//
+// Safe from any thread: the scan window records a refused root's scan on the scan thread, and each
+// update reads, changes and stores the whole array, so one update never loses another's change.
 class DQStatisticsController
 {
 public:
+    static const QString UserStatisticsArrayKey; // "UserStatisticsArray"
+    static const QString FoldersDroppedKey;      // "NumberOfFoldersDropped"
+    static const QString FoundSizeKey;           // "FoundSize"
+    static const QString FoundFilesKey;          // "FoundFiles"
+    static const QString RemovedSizeKey;         // "RemovedSize"
+    static const QString RemovedFilesKey;        // "RemovedFiles"
+
+    // The service on the standard user defaults.
     static DQStatisticsController &sharedInstance();
+    // A service on other defaults (tests).
+    explicit DQStatisticsController(DQUserDefaults &defaults);
 
     DQStatisticsController(const DQStatisticsController &) = delete;
     DQStatisticsController &operator=(const DQStatisticsController &) = delete;
@@ -19,5 +38,10 @@ public:
     void removalFinishedWithSize(quint64 size, qint64 removedFiles);
 
 private:
-    DQStatisticsController() = default;
+    // Sets the two values in the last record; without a record, logs that line and stores nothing.
+    void updateLastRecord(const QString &sizeKey, quint64 size, const QString &countKey, qint64 count,
+                          const QString &missingRecordLine);
+
+    DQUserDefaults &m_defaults;
+    QMutex m_mutex;
 };

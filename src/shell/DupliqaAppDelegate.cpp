@@ -30,9 +30,11 @@
 #include "shell/DQQuitSequence.h"
 #include "shell/DQScheduler.h"
 #include "shell/DQServiceProvider.h"
+#include "shell/DQStatisticsController.h"
 #include "shell/DQTutorialWindow.h"
 #include "shell/DQTutorialWindowController.h"
 #include "shell/DQWellcomeTutorialViewModel.h"
+#include "shell/DQiAppsVersionChecker.h"
 #include "shell/kit/DQWindowAdditions.h"
 
 #include <QAction>
@@ -130,9 +132,18 @@ DupliqaAppDelegate::DupliqaAppDelegate(Environment environment, QObject *parent)
     if (!env.checkForMajorUpdate)
         env.checkForMajorUpdate = BRMajorUpdateWindowController::checkForMajorUpdate;
     if (!env.updateConfigurationFile) {
-        // The library-compatibility check is not part of this program yet; its call stays here so
-        // the start-up and the hand-over run it at the right moments once it is.
-        env.updateConfigurationFile = [] {};
+        // A checker per check, which goes by itself when done: silently when configuration updates
+        // are automatic, otherwise asking the user.
+        env.updateConfigurationFile = [defaults = env.defaults, preferences = env.preferences] {
+            DQiAppsVersionChecker::Environment environment;
+            environment.defaults = defaults;
+            environment.preferences = preferences;
+            auto *checker = new DQiAppsVersionChecker(environment);
+            if ((preferences ? *preferences : DQPreferences::sharedInstance()).autoUpdateConfigurationFiles())
+                checker->updateConfigurationFile();
+            else
+                checker->checkSupportedVersions();
+        };
     }
     if (!env.rescheduleExistingReminder)
         env.rescheduleExistingReminder = [] { DQScheduler::sharedInstance().rescheduleExistingReminder(); };
@@ -355,7 +366,12 @@ void DupliqaAppDelegate::createScanWindowControllerIfNeeded()
         return;
     m_scanWindowController = m_environment.makeScanWindowController();
     DQScanWindowServices services;
-    // The statistics hooks stay empty until the statistics are part of the program.
+    services.addScanWithFoldersCount = [](qint64 foldersCount) {
+        DQStatisticsController::sharedInstance().addScanWithFoldersCount(foldersCount);
+    };
+    services.scanFinishedWithSize = [](quint64 size, qint64 foundFiles) {
+        DQStatisticsController::sharedInstance().scanFinishedWithSize(size, foundFiles);
+    };
     services.scheduleCleanReminder = m_environment.scheduleCleanReminder;
     services.applicationLaunchCount = [this] { return applicationLaunchCount(); };
     // Made on first use, registering itself with the engine from then on.

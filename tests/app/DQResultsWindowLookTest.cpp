@@ -6,6 +6,7 @@
 // with {"screens": [{"name": "wide", "x": 0, "y": 0, "width": 1920, "height": 1080}]}.
 
 #include "results/DQMenuTableView.h"
+#include "results/DQPieChartView.h"
 #include "results/DQResultsBrowserTestSupport.h"
 #include "results/DQResultsViewController.h"
 #include "scan-window/DQCollectorControl.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QImage>
 #include <QScreen>
+#include <QStackedWidget>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -105,8 +107,14 @@ TEST_F(ResultsWindowLookTest, aScanOfAFewHundredGroupsOpensInTheBrowserAt1100By6
             colours.insert(image.pixel(x, y));
     }
     EXPECT_GT(colours.size(), 50);
-    if (const QString folder = qEnvironmentVariable("DUPLIQA_LOOK_DIR"); !folder.isEmpty())
+    if (const QString folder = qEnvironmentVariable("DUPLIQA_LOOK_DIR"); !folder.isEmpty()) {
         image.save(QDir(folder).filePath(QStringLiteral("results-window.png")));
+        // The diagram and the preview pane on their own, at twice the size, to look at closely.
+        if (auto *diagram = results->view()->findChild<DQPieChartView *>())
+            diagram->grab().toImage().save(QDir(folder).filePath(QStringLiteral("diagram.png")));
+        if (auto *pane = results->view()->findChild<QStackedWidget *>(QStringLiteral("previewPane")))
+            pane->grab().toImage().save(QDir(folder).filePath(QStringLiteral("preview-pane.png")));
+    }
 
     // The title bar's Back returns to the scan view.
     auto *back = controller->window()->findChild<QAbstractButton *>(QStringLiteral("backToScan"));

@@ -98,7 +98,9 @@ TEST(DupliqaApplicationEndToEndTest, theProgramStartsTakesFoldersFromASecondStar
     environment.insert(QStringLiteral("QTWEBENGINE_CHROMIUM_FLAGS"), ::geteuid() == 0
                                                                          ? QStringLiteral("--no-sandbox --disable-gpu")
                                                                          : QStringLiteral("--disable-gpu"));
-    const QStringList settingsArguments{QStringLiteral("-AnalyticsHost"), analytics.host()};
+    // The configuration check asks the same local server, which answers nothing usable.
+    const QStringList settingsArguments{QStringLiteral("-AnalyticsHost"), analytics.host(),
+                                        QStringLiteral("-TestConfigURLString"), analytics.host()};
 
     {
         RunningProgram firstRun(program, environment, settingsArguments);

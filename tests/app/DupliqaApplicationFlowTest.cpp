@@ -88,6 +88,7 @@ protected:
         env.startNotifications = [] {};
         env.retryPendingSubscription = []() -> std::unique_ptr<DQEmailSubscriber> { return nullptr; };
         env.checkForMajorUpdate = [](const std::function<void(int)> &completion) { completion(5); };
+        env.updateConfigurationFile = [] {};
         env.rescheduleExistingReminder = [] {};
         env.scheduleCleanReminder = [] {};
         env.isApplicationInstalled = [](const QString &) { return false; };

@@ -101,7 +101,8 @@ void LocalHttpServer::read(QTcpSocket *socket)
     m_lines.append(buffer.left(buffer.indexOf("\r\n")));
     buffer.clear();
     if (!m_statusLine.isEmpty())
-        socket->write("HTTP/1.1 " + m_statusLine + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        socket->write("HTTP/1.1 " + m_statusLine + "\r\nContent-Length: " + QByteArray::number(m_body.size()) +
+                      "\r\nConnection: close\r\n\r\n" + m_body);
     socket->disconnectFromHost();
 }
 

@@ -27,8 +27,8 @@ QVariant evaluate(QWebEnginePage *page, const QString &script, int timeoutMillis
 bool waitForScript(QWebEnginePage *page, const QString &script, int timeoutMilliseconds = 10000);
 
 // An HTTP server on the loopback interface that records each request line and answers with the
-// given status line (for instance "204 No Content"); an empty status line closes the connection
-// without answering.
+// given status line (for instance "204 No Content") and body; an empty status line closes the
+// connection without answering.
 class LocalHttpServer
 {
 public:
@@ -36,6 +36,7 @@ public:
 
     QString host() const;
     void setStatusLine(const QByteArray &statusLine) { m_statusLine = statusLine; }
+    void setBody(const QByteArray &body) { m_body = body; }
     QList<QByteArray> requestLines() const { return m_lines; }
 
 private:
@@ -46,6 +47,7 @@ private:
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<QByteArray> m_lines;
     QByteArray m_statusLine;
+    QByteArray m_body;
 };
 
 // Stands in for the desktop's handler of a URL scheme (QDesktopServices::setUrlHandler with "open").

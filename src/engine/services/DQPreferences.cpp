@@ -359,6 +359,17 @@ QString DQPreferences::siteHost() const
     return host.toString(QUrl::FullyEncoded);
 }
 
+QUrl DQPreferences::siteLink(const QString &pathAndQuery) const
+{
+    return siteLink(siteHost(), pathAndQuery, defaultSiteArguments());
+}
+
+QUrl DQPreferences::siteLink(const QString &siteHost, const QString &pathAndQuery, const QString &siteArguments)
+{
+    // The arguments come percent-encoded value by value, and the page's part is our own text.
+    return QUrl::fromEncoded((siteHost + pathAndQuery + siteArguments).toUtf8(), QUrl::StrictMode);
+}
+
 QString DQPreferences::defaultSiteArguments() const
 {
     SiteArgumentValues values;

@@ -4,6 +4,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 #include <QVariantMap>
 
 #include <atomic>
@@ -134,6 +135,10 @@ public:
 
     // The site-link arguments, built anew at each call; callers append them after "?" or "&".
     QString defaultSiteArguments() const;
+    // A page of the maker's site: the site host, then `pathAndQuery` as given (fixed text of ours
+    // ending in "?" or "&"), then the site-link arguments.
+    QUrl siteLink(const QString &pathAndQuery) const;
+    static QUrl siteLink(const QString &siteHost, const QString &pathAndQuery, const QString &siteArguments);
     // The same from given values; every value is percent-encoded, so none can add parameters.
     static QString siteArguments(const SiteArgumentValues &values);
 

@@ -2,9 +2,15 @@
 
 #include "platform/ui/DQPreviewWidget.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QPropertyAnimation>
 #include <QVBoxLayout>
+
+namespace {
+constexpr int kZoomMilliseconds = 200;
+}
 
 DQPreviewPanel::DQPreviewPanel(QWidget *parent) : QWidget(parent, Qt::Tool), m_preview(new DQPreviewWidget(this))
 {
@@ -37,6 +43,14 @@ void DQPreviewPanel::toggle()
 
 void DQPreviewPanel::keyPressEvent(QKeyEvent *event)
 {
+    const bool ownKey = event->key() == Qt::Key_Space || event->key() == Qt::Key_Escape;
+    if (m_keyTarget && !ownKey) {
+        QKeyEvent forwarded(event->type(), event->key(), event->modifiers(), event->text(), event->isAutoRepeat(),
+                            ushort(event->count()));
+        QCoreApplication::sendEvent(m_keyTarget, &forwarded);
+        event->accept();
+        return;
+    }
     switch (event->key()) {
     case Qt::Key_Left:
     case Qt::Key_Up:
@@ -61,6 +75,20 @@ void DQPreviewPanel::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     setFocus(Qt::ActiveWindowFocusReason);
+    if (!event->spontaneous())
+        zoomIn();
+}
+
+void DQPreviewPanel::zoomIn()
+{
+    if (m_zoomOrigin.isEmpty())
+        return;
+    auto *zoom = new QPropertyAnimation(this, "geometry", this);
+    zoom->setDuration(kZoomMilliseconds);
+    zoom->setStartValue(m_zoomOrigin);
+    zoom->setEndValue(geometry());
+    zoom->setEasingCurve(QEasingCurve::OutCubic);
+    zoom->start(QAbstractAnimation::DeleteWhenStopped);
 }
 
 void DQPreviewPanel::hideEvent(QHideEvent *event)

@@ -3,6 +3,8 @@
 #include "platform/ui/DQPreviewItem.h"
 
 #include <QList>
+#include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 class DQPreviewWidget;
@@ -24,6 +26,15 @@ public:
 
     void toggle();
 
+    // Where the panel grows from when it opens (screen coordinates); an empty rectangle opens it
+    // in place.
+    void setZoomOrigin(const QRect &origin) { m_zoomOrigin = origin; }
+    QRect zoomOrigin() const { return m_zoomOrigin; }
+    // While set, the keys that are not the panel's own (Space, Escape) go to this view instead of
+    // moving through the items, so another list's selection drives what is previewed.
+    void setKeyTarget(QWidget *target) { m_keyTarget = target; }
+    QWidget *keyTarget() const { return m_keyTarget; }
+
 Q_SIGNALS:
     void currentIndexChanged(int index);
     void closed();
@@ -36,8 +47,11 @@ protected:
 private:
     void moveBy(int step);
     void showCurrent();
+    void zoomIn();
 
     DQPreviewWidget *m_preview;
+    QRect m_zoomOrigin;
+    QPointer<QWidget> m_keyTarget;
     QList<DQPreviewItem> m_items;
     int m_index = -1;
 };

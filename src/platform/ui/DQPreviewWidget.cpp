@@ -31,6 +31,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 struct DQPreviewWidget::Result
 {
@@ -110,15 +111,37 @@ QImage renderPdfFirstPage(const QString &path, const QSize &box, bool &reduced)
 
 // The first bytes of the file as text. A file that holds a NUL there is cut at it: what follows is
 // not text, and the text view would otherwise lay out a screen of replacement marks.
-QString readTextStart(const QString &path)
+// Content sniffing calls anything without a NUL near its start text, so the bytes are looked at
+// again: a NUL further in, or more than one control character in twenty, means binary data that
+// would only show as noise. Tab, line feed, form feed, carriage return and escape are text.
+bool looksBinary(const QByteArray &bytes)
+{
+    if (bytes.contains('\0'))
+        return true;
+    qsizetype controls = 0;
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte < 0x20 && byte != '\t' && byte != '\n' && byte != '\f' && byte != '\r' && byte != 0x1b) ||
+            byte == 0x7f)
+            ++controls;
+    }
+    return controls * 20 > bytes.size();
+}
+
+// The start of a text file, or nothing when the start turns out to be binary.
+std::optional<QString> readTextStart(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return {};
-    QByteArray bytes = file.read(DQPreviewWidget::TextReadLimit);
-    const qsizetype nul = bytes.indexOf('\0');
-    if (nul >= 0)
-        bytes.truncate(nul);
+        return QString();
+    const QByteArray bytes = file.read(DQPreviewWidget::TextReadLimit);
+    // Text in UTF-16 is full of NULs, but says so in its first two bytes.
+    if (bytes.startsWith("\xff\xfe") || bytes.startsWith("\xfe\xff")) {
+        QStringDecoder decoder(bytes.startsWith("\xff\xfe") ? QStringDecoder::Utf16LE : QStringDecoder::Utf16BE);
+        return decoder(bytes.mid(2));
+    }
+    if (looksBinary(bytes))
+        return std::nullopt;
     // The decoder keeps a character cut by the bound as pending state instead of marking it bad, so
     // only real errors count: a file that is not UTF-8 is most likely in a single-byte encoding,
     // which Latin-1 shows byte for byte.
@@ -164,6 +187,7 @@ Result loadPreview(const QString &path, const QSize &box, const std::shared_ptr<
     // A newer request has come in: nothing of this one will be shown, so skip the expensive part.
     if (latest->load() != request)
         return result;
+    bool failedToRender = false;
     switch (kind) {
     case Kind::Image:
         result.image = decodeImage(path, box, result.reduced);
@@ -175,17 +199,38 @@ Result loadPreview(const QString &path, const QSize &box, const std::shared_ptr<
         result.image = renderPdfFirstPage(path, box, result.reduced);
         break;
     case Kind::Text:
-        result.text = readTextStart(path);
+        if (std::optional<QString> text = readTextStart(path)) {
+            result.text = std::move(*text);
+        } else {
+            // Say what it is: not the text its start made it look like.
+            const QMimeType binary = QMimeDatabase().mimeTypeForName(QStringLiteral("application/octet-stream"));
+            result.mimeComment = binary.comment();
+            result.iconName = binary.iconName();
+            result.genericIconName = binary.genericIconName();
+            failedToRender = true;
+        }
         break;
     default:
         break;
     }
-    const bool failed = (kind == Kind::Image || kind == Kind::Svg || kind == Kind::Pdf) && result.image.isNull();
+    const bool failed =
+        failedToRender || ((kind == Kind::Image || kind == Kind::Svg || kind == Kind::Pdf) && result.image.isNull());
     result.kind = failed ? Kind::Icon : kind;
     return result;
 }
 
+std::function<QString(quint64)> &sizeText()
+{
+    static std::function<QString(quint64)> text;
+    return text;
+}
+
 } // namespace
+
+void DQPreviewWidget::setSizeText(std::function<QString(quint64 bytes)> text)
+{
+    sizeText() = std::move(text);
+}
 
 DQPreviewWidget::DQPreviewWidget(QWidget *parent)
     : QWidget(parent), m_latest(std::make_shared<std::atomic<quint64>>(0)), m_stack(new QStackedLayout(this))
@@ -373,7 +418,8 @@ void DQPreviewWidget::showIcon(const Result &result)
         facts << tr("Not found");
     } else {
         if (!result.isFolder)
-            facts << QLocale().formattedDataSize(result.size, 1, QLocale::DataSizeSIFormat);
+            facts << (sizeText() ? sizeText()(quint64(result.size))
+                                 : QLocale().formattedDataSize(result.size, 1, QLocale::DataSizeSIFormat));
         if (!result.mimeComment.isEmpty())
             facts << result.mimeComment;
         facts << DQDateFormat::mediumDateTime(result.modified.toLocalTime());

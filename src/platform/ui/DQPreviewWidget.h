@@ -7,6 +7,8 @@
 #include <QWidget>
 
 #include <atomic>
+#include <functional>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -46,6 +48,9 @@ public:
     // the media framework's plugins) creating a player can bring the program down, so media then
     // shows as an icon. Main thread; answered once.
     static bool mediaPlaybackAvailable();
+    // How sizes read in the facts under an icon; the program sets its own size text so that the
+    // preview agrees with its tables. Main thread.
+    static void setSizeText(std::function<QString(quint64 bytes)> sizeText);
 
     void setItem(const QString &path, const QString &title);
     void clear();

@@ -140,6 +140,11 @@ TEST_F(PreviewWidgetTest, picksTheRendererByContentType)
         {"run.sh", [] { return QByteArray("#!/bin/sh\necho hello\n"); }, Kind::Text},
         {"tone.wav", wavBytes, Kind::Media},
         {"blob.bin", [] { return QByteArray("\x01\x02\x03\x00\xff\xfe", 6); }, Kind::Icon},
+        // Binary data that content sniffing takes for text (no NUL at its start) is not shown as noise.
+        {"data", [] { return QByteArray("abcdefghijklmnopqrstuvwxyz0123456789ABCDEFGHIJ") + QByteArray(64, '\x01'); },
+         Kind::Icon},
+        {"late-nul.txt", [] { return QByteArray(4000, 'a') + QByteArray(1, '\0') + "tail"; }, Kind::Icon},
+        {"utf16.txt", [] { return QByteArray("\xff\xfeh\0i\0", 6); }, Kind::Text},
         // Content that claims a picture but decodes to nothing falls back to the icon.
         {"broken.png", [] { return QByteArray("\x89PNG\r\n\x1a\n garbage", 17); }, Kind::Icon},
     };
