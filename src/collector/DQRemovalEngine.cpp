@@ -260,8 +260,12 @@ void DQRemovalEngine::run(const std::shared_ptr<Shared> &shared, const Environme
     const auto goneInRun = [&removedInRun](const DQFile &member) { return removedInRun.contains(&member); };
 
     Totals totals;
+    // A quitting application takes the run with it: it ends after the file in hand, as a stop.
+    const auto stopped = [&shared] {
+        return !shared->inProgress.load(std::memory_order_acquire) || shared->givingUp();
+    };
     for (const std::shared_ptr<DQFile> &file : files) {
-        if (!shared->inProgress.load(std::memory_order_acquire))
+        if (stopped())
             break;
         if (!file->needToRemove() || file->wasRemoved())
             continue;
@@ -303,7 +307,7 @@ void DQRemovalEngine::run(const std::shared_ptr<Shared> &shared, const Environme
         }
     }
 
-    totals.stopped = !shared->inProgress.load(std::memory_order_acquire);
+    totals.stopped = stopped();
     if (!totals.stopped) {
         postToMain(shared, [](DQRemovalEngine &engine) {
             if (engine.m_host)

@@ -127,6 +127,23 @@ TEST_F(RemovalEngineTest, StopBetweenFilesThenASecondRunTakesTheRest)
     EXPECT_TRUE(exists(copy(4)));
 }
 
+TEST_F(RemovalEngineTest, QuittingEndsTheRunAfterTheFileInHand)
+{
+    ASSERT_NO_FATAL_FAILURE(scanGroup(4, 3));
+    m_host.onStep = [this] {
+        DQMainThread::beginQuitting();
+        m_host.onStep = nullptr;
+    };
+    m_host.end.reset();
+    m_engine->start();
+    const bool ended = dqtest::spinUntil([this] { return m_host.end.has_value(); }, 30s);
+    DQMainThread::resetQuittingForTesting();
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(m_host.removedPaths, QStringList{path(copy(1))});
+    EXPECT_TRUE(m_host.end->stopped);
+    EXPECT_TRUE(exists(copy(2)) && exists(copy(3)));
+}
+
 // What changed on disk between the scan and the removal, for a marked copy or for the one kept.
 struct ChangeCase
 {
