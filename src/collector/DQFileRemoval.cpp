@@ -153,18 +153,27 @@ bool DQFileRemoval::removePhysically(const QString &path, bool toTrash, bool rem
 
 bool DQFileRemoval::removeItem(const QString &path, bool toTrash, std::optional<DQRemovalError> *error) const
 {
-    if (!toTrash)
+    switch (toTrash ? trash(path) : TrashOutcome::DeleteInstead) {
+    case TrashOutcome::Trashed:
+        return true;
+    case TrashOutcome::DeleteInstead:
         return deleteItem(path, error);
+    case TrashOutcome::Failed:
+        break;
+    }
+    if (error)
+        error->reset();
+    return false;
+}
+
+DQFileRemoval::TrashOutcome DQFileRemoval::trash(const QString &path) const
+{
     // Qt's file classes re-encode a name whose bytes are not UTF-8, and would move some other name
     // or none: such an item is never given to them.
     const bool nameSurvivesQt = QFile::encodeName(path) == DQPath::toNative(path);
     if (nameSurvivesQt && moveToTrash(path))
-        return true;
-    if (!m_isLocal(path))
-        return deleteItem(path, error);
-    if (error)
-        error->reset();
-    return false;
+        return TrashOutcome::Trashed;
+    return m_isLocal(path) ? TrashOutcome::Failed : TrashOutcome::DeleteInstead;
 }
 
 void DQFileRemoval::removeParentFolderIfEmpty(const QString &removedPath, bool toTrash) const
@@ -187,7 +196,12 @@ void DQFileRemoval::removeParentFolderIfEmpty(const QString &removedPath, bool t
     // Taking an entry out of a folder needs write and search permission on it.
     if (::access(splitNative(folder).first.constData(), W_OK | X_OK) != 0)
         return;
-    removeItem(folderPath, toTrash, nullptr);
+    if (toTrash && trash(folderPath) != TrashOutcome::DeleteInstead)
+        return;
+    // Entry by entry, so that anything put into the folder since it was listed keeps it there.
+    if (!names.isEmpty())
+        ::unlink((folder + '/' + kDesktopServicesStore).constData());
+    ::rmdir(folder.constData());
 }
 
 void DQFileRemoval::clearImmutableFlag(const QString &path)

@@ -42,6 +42,10 @@ public:
     static bool deleteItem(const QString &path, std::optional<DQRemovalError> *error);
 
 private:
+    enum class TrashOutcome { Trashed, Failed, DeleteInstead };
+    // A failed Trash on a volume that is not local asks for a deletion instead.
+    TrashOutcome trash(const QString &path) const;
+
     LocalVolumeTest m_isLocal;
     ShownItemTest m_isShown;
 };
