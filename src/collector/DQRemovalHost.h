@@ -24,8 +24,9 @@ public:
     virtual void removalDidProcessFile(const std::shared_ptr<DQFile> &file, bool failed) = 0;
     // Every marked file was processed without a stop (not waited for): the list slides out below.
     virtual void removalWillFinish() = 0;
-    // The run is over (not waited for), stopped or not: the window state, the end-of-run events and
-    // the summary follow from here.
+    // The run is over (not waited for), stopped or not; the engine has sent the end-of-run events.
+    // The window state and the summary follow from here. `complete` counts every run's removals:
+    // each group is down to one copy.
     virtual void removalDidEnd(quint64 removedSize, quint64 removedCount, bool complete, bool stopped) = 0;
 
     // The wait notice for the photo (true) or music (false) library application (waited for).

@@ -18,6 +18,8 @@ public:
         bool succeeded = false;
         QString result;
         QString errorMessage;
+        // The script language's error number; 0 when the host has none to give.
+        int errorNumber = 0;
     };
     using Callback = std::function<void(const Answer &answer)>;
 
