@@ -11,6 +11,7 @@
 #include <archive.h>
 #include <archive_entry.h>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sched.h>
@@ -133,6 +134,22 @@ private:
     int m_previous = -1;
 };
 
+// Takes one component of a path into `place`, the folders below the destination it has reached:
+// false when it climbs out of the destination.
+bool stepInto(QList<QByteArray> &place, const QByteArray &component)
+{
+    if (component.isEmpty() || component == ".")
+        return true;
+    if (component != "..") {
+        place.append(component);
+        return true;
+    }
+    if (place.isEmpty())
+        return false;
+    place.removeLast();
+    return true;
+}
+
 // Lexically: does the link, sitting at entryName, point at a place inside the destination?
 bool linkStaysInside(const QByteArray &entryName, const QByteArray &target)
 {
@@ -141,15 +158,45 @@ bool linkStaysInside(const QByteArray &entryName, const QByteArray &target)
     QList<QByteArray> place = entryName.split('/');
     place.removeLast(); // the link's own name
     for (const QByteArray &component : target.split('/')) {
-        if (component.isEmpty() || component == ".")
+        if (!stepInto(place, component))
+            return false;
+    }
+    return true;
+}
+
+// On disk: does the link at `name` (relative to the working folder, the destination) lead to a
+// place inside the destination, followed through every link on its way as the system would follow
+// it? Each target can pass the name check alone and still lead out through another link ("here" ->
+// ".", then "up" -> "here/.."), and a folder can be replaced by a link after a link through it was
+// checked, so only the finished tree can tell. A name that does not exist (yet) is taken as a
+// folder's name.
+bool linkLeadsInside(const QByteArray &name)
+{
+    constexpr int maximumLinks = 40; // the system's own limit before it gives up on a loop
+    QList<QByteArray> place;
+    QList<QByteArray> pending = name.split('/');
+    int linksFollowed = 0;
+    while (!pending.isEmpty()) {
+        const qsizetype depth = place.size();
+        if (!stepInto(place, pending.takeFirst()))
+            return false;
+        if (place.size() <= depth)
+            continue; // nothing new to look at
+        const QByteArray path = place.join('/');
+        struct stat status;
+        if (::lstat(path.constData(), &status) != 0 || !S_ISLNK(status.st_mode))
             continue;
-        if (component == "..") {
-            if (place.isEmpty())
-                return false;
-            place.removeLast();
-        } else {
-            place.append(component);
-        }
+        if (++linksFollowed > maximumLinks)
+            return false;
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(path.constData(), target.data(), size_t(target.size()));
+        if (length <= 0 || length >= target.size())
+            return false;
+        target.truncate(length);
+        if (target.startsWith('/'))
+            return false;
+        place.removeLast();
+        pending = target.split('/') + pending;
     }
     return true;
 }
@@ -226,6 +273,8 @@ public:
                     QStringLiteral("refused %1: %2").arg(why, QString::fromUtf8(archive_entry_pathname(entry)));
                 return BRUnarchiveResult::ArchiveFailed;
             }
+            if (archive_entry_filetype(entry) == AE_IFLNK)
+                m_links.append(QByteArray(archive_entry_pathname(entry)));
             // Permission bits only: a downloaded file never becomes set-id.
             archive_entry_set_perm(entry, archive_entry_perm(entry) & 0777);
             if (const BRUnarchiveResult result = writeEntry(entry); result != BRUnarchiveResult::Done)
@@ -233,7 +282,7 @@ public:
         }
         if (archive_write_close(m_writer) < ARCHIVE_WARN)
             return writerFailed();
-        return BRUnarchiveResult::Done;
+        return removeLinksLeadingOut();
     }
 
     int errorNumber() const { return m_errorNumber; }
@@ -270,6 +319,27 @@ private:
         return BRUnarchiveResult::Done;
     }
 
+    // Nothing was written through a link (the writer refuses that), so the links themselves are all
+    // that can lead out; those that do are taken away again and refuse the archive.
+    BRUnarchiveResult removeLinksLeadingOut()
+    {
+        QList<QByteArray> leadingOut;
+        for (const QByteArray &name : std::as_const(m_links)) {
+            struct stat status;
+            if (::lstat(name.constData(), &status) == 0 && S_ISLNK(status.st_mode) && !linkLeadsInside(name))
+                leadingOut.append(name);
+        }
+        for (const QByteArray &name : std::as_const(leadingOut)) {
+            if (::unlink(name.constData()) != 0)
+                DQLog::format(QStringLiteral("The unarchiver could not remove the link %@"), QString::fromUtf8(name));
+        }
+        if (leadingOut.isEmpty())
+            return BRUnarchiveResult::Done;
+        m_errorText = QStringLiteral("refused a link that leads outside the destination: %1")
+                          .arg(QString::fromUtf8(leadingOut.first()));
+        return BRUnarchiveResult::ArchiveFailed;
+    }
+
     BRUnarchiveResult readerFailed()
     {
         m_errorNumber = archive_errno(m_reader);
@@ -289,6 +359,7 @@ private:
     struct archive *m_writer = nullptr;
     int m_errorNumber = 0;
     QString m_errorText;
+    QList<QByteArray> m_links; // names of the links written, checked once the tree is complete
 };
 
 } // namespace

@@ -110,8 +110,10 @@ QStringList linksLeadingOut(const QString &folder)
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QFileInfo info(it.next());
-        const QString target = QDir::cleanPath(info.symLinkTarget());
-        if (info.isSymLink() && !target.startsWith(folder + QLatin1Char('/')))
+        // Where the link really leads, through any links on its way; its written target where it dangles.
+        const QString resolved = info.canonicalFilePath();
+        const QString target = resolved.isEmpty() ? QDir::cleanPath(info.symLinkTarget()) : resolved;
+        if (info.isSymLink() && target != folder && !target.startsWith(folder + QLatin1Char('/')))
             links.append(info.filePath());
     }
     return links;
@@ -208,6 +210,12 @@ TEST_F(BRDownloadUnarchiverTest, entriesAimedOutsideTheDestinationWriteNothingTh
          {{"link", Entry::Link, outsideNative}, {"link/planted", Entry::File, "x"}},
          false},
         {"a file through a link the destination already holds", {{"link/planted", Entry::File, "x"}}, true},
+        {"a link out through a link to its own folder",
+         {{"here", Entry::Link, "."}, {"up", Entry::Link, "here/.."}},
+         false},
+        {"a link out through a folder that a link replaces later",
+         {{"here/", Entry::Folder}, {"up", Entry::Link, "here/.."}, {"here", Entry::Link, "."}},
+         false},
     };
     for (const Case &c : cases) {
         const QString destination = root + QStringLiteral("/dest");
@@ -221,8 +229,9 @@ TEST_F(BRDownloadUnarchiverTest, entriesAimedOutsideTheDestinationWriteNothingTh
 
         EXPECT_EQ(unpack(archive, destination), Result::ArchiveFailed) << c.name;
         // Nor is a link left behind that something could follow later (once the folder is moved, say).
-        if (!c.linkAlreadyInDestination)
+        if (!c.linkAlreadyInDestination) {
             EXPECT_EQ(linksLeadingOut(destination), QStringList()) << c.name;
+        }
         EXPECT_TRUE(QDir(outside).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
             << c.name;
         EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
