@@ -472,7 +472,8 @@ void BRMajorUpdateWindowController::windowWillClose()
 void BRMajorUpdateWindowController::downloadAction()
 {
     const QString address = defaultsString(Config::UpgradeDownloadURLKey);
-    if (address.isEmpty() || !isRunning() || m_downloadConnection)
+    // Not while an archive is unpacked either: a new download would rewrite the file that was checked.
+    if (address.isEmpty() || !isRunning() || m_downloadConnection || m_unarchiver)
         return;
     endShowing();
     if (!startDownload(DownloadType::NewVersion, QUrl(address))) {

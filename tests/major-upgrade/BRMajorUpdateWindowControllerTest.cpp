@@ -417,7 +417,8 @@ TEST_F(BRMajorUpdateDownloadTest, ProgressIsDeterminateOnlyWithALength)
         EXPECT_EQ(indicator()->maximum(), 0);
         EXPECT_EQ(controller().interface()->statusTextField()->text(), QStringLiteral("Unarchiving…"));
         controller().cancelAction();
-        m_heldUnarchivers.clear();
+        // The unpacking still ends after the cancel, as a real one would.
+        completeHeldUnpacking();
     }
 }
 
@@ -541,6 +542,30 @@ TEST_F(BRMajorUpdateDownloadTest, CancelWhileUnpackingEndsAtOnceAndTheUnpackingC
     EXPECT_EQ(controller().currentAlert(), nullptr);
     EXPECT_FALSE(QFileInfo::exists(controller().installedApplicationPath()));
     EXPECT_TRUE(QDir(applications()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+}
+
+TEST_F(BRMajorUpdateDownloadTest, DownloadAgainWhileTheVerifiedArchiveUnpacksIsRefused)
+{
+    serveNewVersion();
+    m_holdUnpacking = true;
+    showOffer();
+    controller().downloadAction();
+    ASSERT_TRUE(dqtest::spinUntil([&] { return !m_heldUnarchivers.isEmpty(); }, 10000ms));
+    QFile archive(m_heldUnarchivers.first()->archivePath());
+    ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
+    const QByteArray verified = archive.readAll();
+    archive.close();
+
+    // The page's scripts can still call it; fetching again would rewrite the file being unpacked
+    // with bytes nobody has checked.
+    m_server.serve(QStringLiteral("/Dupliqa2.zip"), "something else");
+    controller().webDownload();
+    dqtest::spinFor(100ms);
+    EXPECT_EQ(m_server.requestCount(QStringLiteral("/Dupliqa2.zip")), 1);
+    ASSERT_TRUE(archive.open(QIODevice::ReadOnly));
+    EXPECT_EQ(archive.readAll(), verified);
+    completeHeldUnpacking();
+    EXPECT_TRUE(waitForInstalled());
 }
 
 TEST_F(BRMajorUpdateDownloadTest, NoDownloadAddressDoesNothing)
