@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -45,8 +47,12 @@ public:
     static constexpr int noClass = -1;
     // Bytes read from each file of a bucket to tell most of them apart.
     static constexpr quint64 prefixLength = 4096;
-    // Files up to this size are signed at once, without looking at their first bytes first.
+    // Files up to this size are signed at once, without looking at their first bytes first, and
+    // their bytes are kept until the copies among them are confirmed: each is opened once.
     static constexpr quint64 directlySignedLength = 32 * 1024;
+    // The most bytes of small files one bucket keeps for confirming; the files past it are opened
+    // again to be confirmed, so a bucket of a hundred thousand equal-sized files costs no more.
+    static constexpr qint64 heldContentBudget = 8 * 1024 * 1024;
     // Below this many reads of one kind in a bucket, they are not spread over the pool.
     static constexpr size_t parallelThreshold = 64;
     // From this many folders in a bucket on, they are told apart before any pair is compared: the
@@ -102,6 +108,8 @@ private:
                                    std::vector<quint64> &prefixes, const StopCheck &shouldStop);
     void classesByDigest(const std::vector<size_t> &files, const std::vector<size_t> &signedFiles,
                          const std::vector<quint64> &prefixes);
+    // Signs a member; small whole files keep their bytes in m_contents while budget allows.
+    void sign(size_t index, bool keepContent, std::atomic<qint64> &budget, const StopCheck &shouldStop);
     void confirmBytes(DQReadingPool *pool, const StopCheck &shouldStop);
     void prepareGroupMembers(DQReadingPool *pool, const StopCheck &shouldStop);
 
@@ -112,6 +120,8 @@ private:
     std::vector<Answer> m_answer;    // of the member against its class's first member
     std::vector<Answer> m_deletable; // worked out for members of a class
     std::vector<std::shared_ptr<const DQSignature>> m_signatures;
+    // The bytes of small files read for their signatures, kept for the confirmation only.
+    std::vector<QByteArray> m_contents;
     std::vector<std::shared_ptr<DQGroup>> m_emptyGroups; // one per class
     std::vector<int> m_folderClass;                      // empty while the folders are not told apart
     std::vector<std::vector<size_t>> m_folderClassMembers;

@@ -17,9 +17,26 @@ DQSignature::DQSignature(const QString &filePath, quint64 size, int nodeType, co
 
 DQSignature::DQSignature(const QString &filePath, quint64 size, int nodeType, const QString &uti, Form form,
                          const StopCheck &shouldStop)
-    : m_type(getSignatureType(uti, size, nodeType)), m_nodePath(filePath), m_nodeSize(size), m_form(form)
+    : DQSignature(Unread(), filePath, size, nodeType, uti, form)
 {
     calculateSignature(shouldStop);
+}
+
+DQSignature::DQSignature(Unread, const QString &filePath, quint64 size, int nodeType, const QString &uti, Form form)
+    : m_type(getSignatureType(uti, size, nodeType)), m_nodePath(filePath), m_nodeSize(size), m_form(form)
+{}
+
+DQSignature DQSignature::ofContent(const QString &filePath, quint64 size, int nodeType, const QString &uti,
+                                   const QByteArray &content)
+{
+    DQSignature signature(Unread(), filePath, size, nodeType, uti, Form::Digest);
+    Q_ASSERT(signature.m_type == DQSignatureTypeWholeFile && size < samplingThreshold);
+    signature.m_contentSize = size;
+    if (size != 0 && quint64(content.size()) == size) {
+        signature.m_bytes = DQContentDigest::digest(content.constData(), size_t(content.size()));
+        signature.m_digest = true;
+    }
+    return signature;
 }
 
 int DQSignature::getSignatureType(const QString &uti, quint64 size, int nodeType)
