@@ -106,6 +106,8 @@ struct DQFilesHierarchy::WalkTask
 
     FTS *fts = nullptr;
     std::vector<std::shared_ptr<DQFolder>> stack; // the open folders of this task
+    // What the exclusion rules reuse of each open folder, beside stack.
+    std::vector<DQIgnoreListSnapshot::FolderContext> contexts;
     std::shared_ptr<DQFolder> top;
     std::vector<Output> outputs;
     std::vector<std::shared_ptr<DQFile>> orphans; // files outside any folder (a root that is a file)
@@ -122,7 +124,7 @@ struct DQFilesHierarchy::WalkTask
 
     void run();
     void handle(FTSENT *entry);
-    void folderStep(FTSENT *entry, const QString &path, bool ignore, bool skipsDescendants);
+    void folderStep(FTSENT *entry, const QString &path, QString &&lowerCasePath, bool ignore, bool skipsDescendants);
     void fileStep(FTSENT *entry, const QString &path, bool ignore);
     void leaveStep();
     void errorStep(FTSENT *entry, bool isCurrent);
@@ -416,6 +418,7 @@ void DQFilesHierarchy::WalkTask::run()
     if (!walkedToTheEnd)
         markIncomplete();
     stack.clear();
+    contexts.clear();
     if (::fts_close(fts) != 0) {
         DQLog::format(QStringLiteral("fts_close exception = %@"), errorText(errno));
         shared.closeFailed.store(true, std::memory_order_release);
@@ -428,6 +431,8 @@ void DQFilesHierarchy::WalkTask::handle(FTSENT *entry)
     // The folder this task walks was made by the task above: it opens here without a folder step.
     if (start && entry->fts_level == FTS_ROOTLEVEL && entry->fts_info == FTS_D) {
         stack.push_back(start);
+        const QString startPath = start->path();
+        contexts.push_back({startPath.toLower(), startPath.size()});
         entry->fts_pointer = start.get();
         return;
     }
@@ -459,8 +464,12 @@ void DQFilesHierarchy::WalkTask::handle(FTSENT *entry)
     const QString path = DQPath::fromNative(entry->fts_path, qsizetype(entry->fts_pathlen));
     const DQFolder *folder = current();
     const int rootType = folder ? folder->type() : 0;
-    const bool excluded =
-        shared.rules.isPathForbiddenToScan(path, rootType, shared.root.forceScan()) != DQScanForbiddenReasonAllowed;
+    const bool isFolder = entry->fts_info == FTS_D;
+    QString lowerCasePath;
+    const bool excluded = shared.rules.isEntryForbiddenToScan(path, contexts.empty() ? nullptr : &contexts.back(),
+                                                              isFolder, rootType, shared.root.forceScan(),
+                                                              isFolder ? &lowerCasePath : nullptr) !=
+                          DQScanForbiddenReasonAllowed;
     bool skipsDescendants = false;
     if (excluded) {
         ::fts_set(fts, entry, FTS_SKIP);
@@ -478,13 +487,14 @@ void DQFilesHierarchy::WalkTask::handle(FTSENT *entry)
             DQLog::write(QStringLiteral("Deepest Level Reached"));
     }
 
-    if (entry->fts_info == FTS_D)
-        folderStep(entry, path, excluded, skipsDescendants);
+    if (isFolder)
+        folderStep(entry, path, std::move(lowerCasePath), excluded, skipsDescendants);
     else
         fileStep(entry, path, excluded);
 }
 
-void DQFilesHierarchy::WalkTask::folderStep(FTSENT *entry, const QString &path, bool ignore, bool skipsDescendants)
+void DQFilesHierarchy::WalkTask::folderStep(FTSENT *entry, const QString &path, QString &&lowerCasePath, bool ignore,
+                                            bool skipsDescendants)
 {
     const struct stat &status = *entry->fts_statp;
     const DQFileIdentity identity{quint64(status.st_dev), quint64(status.st_ino)};
@@ -532,6 +542,7 @@ void DQFilesHierarchy::WalkTask::folderStep(FTSENT *entry, const QString &path, 
     else if (DQFolder *parent = current())
         parent->addChildFile(folder);
     stack.push_back(folder);
+    contexts.push_back({std::move(lowerCasePath), path.size()});
     entry->fts_pointer = folder.get();
 
     const std::shared_ptr<DQNode> typedFolder = folder->rootFolder();
@@ -561,6 +572,7 @@ void DQFilesHierarchy::WalkTask::folderStep(FTSENT *entry, const QString &path, 
     // passing on a size: its task adds to it meanwhile, and the whole of it goes up afterwards.
     if (shared.pool && levelHere >= 1 && levelHere <= deepestDelegatedLevel) {
         stack.pop_back();
+        contexts.pop_back();
         --level;
         auto subtree = std::make_unique<WalkTask>(shared);
         subtree->start = folder;
@@ -616,6 +628,7 @@ void DQFilesHierarchy::WalkTask::leaveStep()
         return;
     const std::shared_ptr<DQFolder> finished = std::move(stack.back());
     stack.pop_back();
+    contexts.pop_back();
     if (DQFolder *parent = current()) {
         parent->setSize(parent->size() + finished->size());
         parent->setSizeOnDisk(parent->sizeOnDisk() + finished->sizeOnDisk());
