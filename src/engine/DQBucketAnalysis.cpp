@@ -7,14 +7,13 @@
 #include "engine/DQGroup.h"
 #include "engine/DQNodeType.h"
 #include "engine/DQReadingPool.h"
+#include "engine/DQRemovalRights.h"
 #include "engine/DQRegularFile.h"
 #include "engine/DQSignature.h"
 #include "platform/DQPath.h"
 
 
 #include <algorithm>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_map>
 
 namespace {
@@ -431,7 +430,7 @@ void DQBucketAnalysis::prepareGroupMembers(DQReadingPool *pool, const StopCheck 
         if (stopped())
             return;
         DQFile &member = *m_members[i];
-        m_deletable[i] = pathIsDeletable(member.path()) ? Yes : No;
+        m_deletable[i] = deletable(member.path()) ? Yes : No;
         (void)member.getBookMarkData();
         if (member.type() != DQNodeTypeUnknown)
             (void)member.uti();
@@ -471,26 +470,12 @@ bool DQBucketAnalysis::isDeletable(size_t index) const
 {
     if (index < m_deletable.size() && m_deletable[index] != Unknown)
         return m_deletable[index] == Yes;
-    return pathIsDeletable(m_members[index]->path());
+    return deletable(m_members[index]->path());
 }
 
-bool DQBucketAnalysis::pathIsDeletable(const QString &path)
+bool DQBucketAnalysis::deletable(const QString &path) const
 {
-    QString folder = DQPath::deletingLastPathComponent(path);
-    if (folder.isEmpty())
-        folder = QStringLiteral("/");
-    const QByteArray folderName = DQPath::toNative(folder);
-    if (::access(folderName.constData(), W_OK | X_OK) != 0)
-        return false;
-    struct stat folderStatus;
-    if (::stat(folderName.constData(), &folderStatus) != 0)
-        return false;
-    if (!(folderStatus.st_mode & S_ISVTX))
-        return true;
-    // In a sticky folder (such as /tmp) only the owner of the file or of the folder may remove it.
-    const uid_t user = ::geteuid();
-    if (user == 0 || folderStatus.st_uid == user)
-        return true;
-    struct stat fileStatus;
-    return ::lstat(DQPath::toNative(path).constData(), &fileStatus) == 0 && fileStatus.st_uid == user;
+    return m_removalRights ? m_removalRights->isDeletable(path) : DQRemovalRights::pathIsDeletable(path);
 }
+
+

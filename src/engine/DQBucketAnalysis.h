@@ -13,6 +13,7 @@
 class DQFile;
 class DQGroup;
 class DQReadingPool;
+class DQRemovalRights;
 class DQSignature;
 
 // What can be learnt about the files of one size bucket before the scan driver's seed loop runs,
@@ -83,7 +84,8 @@ public:
     const std::vector<size_t> *folderClassMembers(size_t index) const;
     // members()[seed]->isDuplicateOf(*members()[other]), when it was worked out ahead.
     std::optional<bool> knownAnswer(size_t seed, size_t other) const;
-    // Whether the member's path may be removed by this user, as the file system says now.
+    // Whether the member's path may be removed by this user, as the file system says (once per folder
+    // with removal rights set).
     bool isDeletable(size_t index) const;
     // The signature made for the member (digest form), if one was; a group takes it over.
     std::shared_ptr<const DQSignature> signatureOf(size_t index) const;
@@ -92,9 +94,9 @@ public:
     // freed files of earlier buckets left room, stay unused.
     std::shared_ptr<DQGroup> takeEmptyGroup(int contentClass);
 
-    // The file system's answer: the folder holding the path grants writing and searching, and a
-    // sticky folder also ownership (of the file or the folder), or the user is the super-user.
-    static bool pathIsDeletable(const QString &path);
+    // Where the removal rights are asked (see DQRemovalRights::isDeletable); without one each
+    // member's folder is asked anew. Set before analyse().
+    void setRemovalRights(std::shared_ptr<DQRemovalRights> rights) { m_removalRights = std::move(rights); }
 
 private:
     enum Answer : std::int8_t { Unknown = -1, No = 0, Yes = 1 };
@@ -113,7 +115,10 @@ private:
     void confirmBytes(DQReadingPool *pool, const StopCheck &shouldStop);
     void prepareGroupMembers(DQReadingPool *pool, const StopCheck &shouldStop);
 
+    bool deletable(const QString &path) const;
+
     Members m_members;
+    std::shared_ptr<DQRemovalRights> m_removalRights;
     std::vector<char> m_isFolder;
     std::vector<int> m_class;
     std::vector<std::vector<size_t>> m_classMembers;
