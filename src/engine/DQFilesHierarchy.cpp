@@ -466,10 +466,10 @@ void DQFilesHierarchy::WalkTask::handle(FTSENT *entry)
     const int rootType = folder ? folder->type() : 0;
     const bool isFolder = entry->fts_info == FTS_D;
     QString lowerCasePath;
-    const bool excluded = shared.rules.isEntryForbiddenToScan(path, contexts.empty() ? nullptr : &contexts.back(),
-                                                              isFolder, rootType, shared.root.forceScan(),
-                                                              isFolder ? &lowerCasePath : nullptr) !=
-                          DQScanForbiddenReasonAllowed;
+    const bool excluded =
+        shared.rules.isEntryForbiddenToScan(path, contexts.empty() ? nullptr : &contexts.back(), isFolder, rootType,
+                                            shared.root.forceScan(),
+                                            isFolder ? &lowerCasePath : nullptr) != DQScanForbiddenReasonAllowed;
     bool skipsDescendants = false;
     if (excluded) {
         ::fts_set(fts, entry, FTS_SKIP);
@@ -568,9 +568,11 @@ void DQFilesHierarchy::WalkTask::folderStep(FTSENT *entry, const QString &path, 
         return;
     }
 
-    // A folder near the root gets a task of its own. Here it is closed again at once, without
-    // passing on a size: its task adds to it meanwhile, and the whole of it goes up afterwards.
-    if (shared.pool && levelHere >= 1 && levelHere <= deepestDelegatedLevel) {
+    // A folder near the root gets a task of its own, and so does a deeper one while a thread has
+    // nothing to do: one large folder far down must not leave a single thread walking. Here it is
+    // closed again at once, without passing on a size: its task adds to it meanwhile, and the
+    // whole of it goes up afterwards.
+    if (shared.pool && levelHere >= 1 && (levelHere <= deepestDelegatedLevel || shared.pool->hasIdleThread())) {
         stack.pop_back();
         contexts.pop_back();
         --level;
