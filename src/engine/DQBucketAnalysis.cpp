@@ -396,7 +396,7 @@ void DQBucketAnalysis::confirmBytes(DQReadingPool *pool, const StopCheck &should
         const size_t first = members.front();
         const bool allHeld = held(first) && std::all_of(members.begin() + 1, members.end(), held);
         if (!allHeld && opened < sharedHandles && m_signatures[first] &&
-            DQContentComparison::openContent(firsts[c], *m_signatures[first]))
+            DQContentComparison::openContent(firsts[c], m_members[first]->path(), *m_signatures[first]))
             ++opened;
     }
     forEach(pool, others, [&](size_t i) {

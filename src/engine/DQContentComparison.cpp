@@ -25,11 +25,11 @@ bool hasSize(const DQRegularFile &file, quint64 size)
 
 } // namespace
 
-bool DQContentComparison::openContent(DQRegularFile &file, const DQSignature &signature)
+bool DQContentComparison::openContent(DQRegularFile &file, const QString &nodePath, const DQSignature &signature)
 {
     if (signature.type() == DQSignatureTypeApplication)
-        return file.openBelow(signature.nodePath(), DQSignature::applicationInfoFile());
-    return file.open(signature.contentPath());
+        return file.openBelow(nodePath, DQSignature::applicationInfoFile());
+    return file.open(nodePath);
 }
 
 bool DQContentComparison::filesHaveEqualContent(const QString &pathA, const QString &pathB, quint64 size,
@@ -107,12 +107,12 @@ bool DQContentComparison::fileIsDuplicateOf(const DQFile &file, const DQNode &ot
     const DQRegularFile *readerA = mine.file;
     const DQRegularFile *readerB = theirs.file;
     if (!readerA || !readerA->isOpen()) {
-        if (!openContent(a, *signature))
+        if (!openContent(a, file.path(), *signature))
             return false;
         readerA = &a;
     }
     if (!readerB || !readerB->isOpen()) {
-        if (!openContent(b, *otherSignature))
+        if (!openContent(b, other.path(), *otherSignature))
             return false;
         readerB = &b;
     }

@@ -55,8 +55,8 @@ public:
     // are; otherwise each side is read through its handle, or opened.
     static bool fileIsDuplicateOf(const DQFile &file, const DQNode &other, const StopCheck &shouldStop,
                                   const Held &mine, const Held &theirs);
-    // Opens the file a signature was read from, the same way it was read.
-    static bool openContent(DQRegularFile &file, const DQSignature &signature);
+    // Opens the file a signature of the node at nodePath was read from, the same way it was read.
+    static bool openContent(DQRegularFile &file, const QString &nodePath, const DQSignature &signature);
 
     // Asks the node's delegate whether the scan stopped; never stops for a node without one.
     static StopCheck stopCheckFor(const DQNode &node);

@@ -95,6 +95,14 @@ std::shared_ptr<DQFile> DQFile::create(const QString &path, const QString &name,
     return create(path, name, size, size);
 }
 
+std::shared_ptr<DQFile> DQFile::createInFolder(const DQFolderPath &folder, const QString &fileName, quint64 size,
+                                               quint64 sizeOnDisk)
+{
+    auto file = std::make_shared<DQFile>(Passkey(), QString(), QString(), size, sizeOnDisk);
+    file->setInitialPath(folder, fileName);
+    return file;
+}
+
 DQFile::DQFile(Passkey, const QString &path, const QString &name, quint64 size, quint64 sizeOnDisk)
 {
     setInitialPath(path);

@@ -106,8 +106,14 @@ struct DQFilesHierarchy::WalkTask
 
     FTS *fts = nullptr;
     std::vector<std::shared_ptr<DQFolder>> stack; // the open folders of this task
-    // What the exclusion rules reuse of each open folder, beside stack.
-    std::vector<DQIgnoreListSnapshot::FolderContext> contexts;
+    // What the entries reuse of each open folder, beside stack: its path, which the files in it
+    // share, and what the exclusion rules need of it.
+    struct OpenFolder
+    {
+        DQFolderPath path;
+        DQIgnoreListSnapshot::FolderContext rules;
+    };
+    std::vector<OpenFolder> openFolders;
     std::shared_ptr<DQFolder> top;
     std::vector<Output> outputs;
     std::vector<std::shared_ptr<DQFile>> orphans; // files outside any folder (a root that is a file)
@@ -418,7 +424,7 @@ void DQFilesHierarchy::WalkTask::run()
     if (!walkedToTheEnd)
         markIncomplete();
     stack.clear();
-    contexts.clear();
+    openFolders.clear();
     if (::fts_close(fts) != 0) {
         DQLog::format(QStringLiteral("fts_close exception = %@"), errorText(errno));
         shared.closeFailed.store(true, std::memory_order_release);
@@ -432,7 +438,7 @@ void DQFilesHierarchy::WalkTask::handle(FTSENT *entry)
     if (start && entry->fts_level == FTS_ROOTLEVEL && entry->fts_info == FTS_D) {
         stack.push_back(start);
         const QString startPath = start->path();
-        contexts.push_back({startPath.toLower(), startPath.size()});
+        openFolders.push_back({DQFolderPath(startPath), {startPath.toLower(), startPath.size()}});
         entry->fts_pointer = start.get();
         return;
     }
@@ -467,8 +473,8 @@ void DQFilesHierarchy::WalkTask::handle(FTSENT *entry)
     const bool isFolder = entry->fts_info == FTS_D;
     QString lowerCasePath;
     const bool excluded =
-        shared.rules.isEntryForbiddenToScan(path, contexts.empty() ? nullptr : &contexts.back(), isFolder, rootType,
-                                            shared.root.forceScan(),
+        shared.rules.isEntryForbiddenToScan(path, openFolders.empty() ? nullptr : &openFolders.back().rules, isFolder,
+                                            rootType, shared.root.forceScan(),
                                             isFolder ? &lowerCasePath : nullptr) != DQScanForbiddenReasonAllowed;
     bool skipsDescendants = false;
     if (excluded) {
@@ -542,7 +548,7 @@ void DQFilesHierarchy::WalkTask::folderStep(FTSENT *entry, const QString &path, 
     else if (DQFolder *parent = current())
         parent->addChildFile(folder);
     stack.push_back(folder);
-    contexts.push_back({std::move(lowerCasePath), path.size()});
+    openFolders.push_back({DQFolderPath(path), {std::move(lowerCasePath), path.size()}});
     entry->fts_pointer = folder.get();
 
     const std::shared_ptr<DQNode> typedFolder = folder->rootFolder();
@@ -574,7 +580,7 @@ void DQFilesHierarchy::WalkTask::folderStep(FTSENT *entry, const QString &path, 
     // whole of it goes up afterwards.
     if (shared.pool && levelHere >= 1 && (levelHere <= deepestDelegatedLevel || shared.pool->hasIdleThread())) {
         stack.pop_back();
-        contexts.pop_back();
+        openFolders.pop_back();
         --level;
         auto subtree = std::make_unique<WalkTask>(shared);
         subtree->start = folder;
@@ -609,7 +615,13 @@ void DQFilesHierarchy::WalkTask::fileStep(FTSENT *entry, const QString &path, bo
 
     const quint64 size = status.st_size > 0 ? quint64(status.st_size) : 0;
     const quint64 sizeOnDisk = OVFileSizer::itemSizeWithFTSEntry(entry);
-    std::shared_ptr<DQFile> file = DQFile::create(path, QString(), size, sizeOnDisk);
+    // Inside a folder the file keeps its name only, beside the folder's path.
+    std::shared_ptr<DQFile> file =
+        openFolders.empty() || !current()
+            ? DQFile::create(path, QString(), size, sizeOnDisk)
+            : DQFile::createInFolder(openFolders.back().path, DQPath::fromNative(entry->fts_name, entry->fts_namelen),
+                                     size, sizeOnDisk);
+    Q_ASSERT(file->path() == path);
     file->setIgnore(ignore);
     if (DQFolder *parent = current())
         parent->addChildFile(file);
@@ -630,7 +642,7 @@ void DQFilesHierarchy::WalkTask::leaveStep()
         return;
     const std::shared_ptr<DQFolder> finished = std::move(stack.back());
     stack.pop_back();
-    contexts.pop_back();
+    openFolders.pop_back();
     if (DQFolder *parent = current()) {
         parent->setSize(parent->size() + finished->size());
         parent->setSizeOnDisk(parent->sizeOnDisk() + finished->sizeOnDisk());

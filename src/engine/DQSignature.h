@@ -85,7 +85,8 @@ public:
     QByteArray digest() const;
 
     // The file whose bytes were read and how many of them: the node's path and recorded size, or
-    // for an application its information file and the size that file had when it was read.
+    // for an application its information file and the size that file had when it was read. The
+    // digest form keeps no path (its node has it): there the paths are empty.
     QString contentPath() const;
     quint64 contentSize() const { return m_contentSize; }
 
@@ -95,7 +96,7 @@ private:
     };
     DQSignature(Unread, const QString &filePath, quint64 size, int nodeType, const QString &uti, Form form);
 
-    void calculateSignature(const StopCheck &shouldStop);
+    void calculateSignature(const QString &nodePath, const StopCheck &shouldStop);
     // The reading procedure, on an open file: the whole file (when count samples of sampleBytes
     // do not fit after the head) or the head plus count evenly spread samples. Empty on failure.
     QByteArray computeFileSignature(const DQRegularFile &file, quint64 size, quint32 count, quint64 sampleBytes,
