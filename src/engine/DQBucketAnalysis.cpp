@@ -7,11 +7,10 @@
 #include "engine/DQGroup.h"
 #include "engine/DQNodeType.h"
 #include "engine/DQReadingPool.h"
-#include "engine/DQRemovalRights.h"
 #include "engine/DQRegularFile.h"
+#include "engine/DQRemovalRights.h"
 #include "engine/DQSignature.h"
 #include "platform/DQPath.h"
-
 
 #include <algorithm>
 #include <unordered_map>
@@ -288,8 +287,7 @@ std::vector<size_t> DQBucketAnalysis::signatures(DQReadingPool *pool, const std:
     return meeting;
 }
 
-void DQBucketAnalysis::sign(size_t index, bool keepContent, std::atomic<qint64> &budget,
-                            const StopCheck &shouldStop)
+void DQBucketAnalysis::sign(size_t index, bool keepContent, std::atomic<qint64> &budget, const StopCheck &shouldStop)
 {
     // The signatures of the files that might have a copy, made and kept on their nodes in the
     // digest form: they stay there until the seed loop is done with them, and on the groups.
@@ -405,9 +403,9 @@ void DQBucketAnalysis::confirmBytes(DQReadingPool *pool, const StopCheck &should
         const size_t c = size_t(m_class[i]);
         const size_t first = m_classMembers[c].front();
         const DQFile &seed = *m_members[first];
-        const bool copy = DQContentComparison::fileIsDuplicateOf(seed, *m_members[i],
-                                                                 DQContentComparison::stopCheckFor(seed),
-                                                                 {held(first), &firsts[c]}, {held(i), nullptr});
+        const bool copy =
+            DQContentComparison::fileIsDuplicateOf(seed, *m_members[i], DQContentComparison::stopCheckFor(seed),
+                                                   {held(first), &firsts[c]}, {held(i), nullptr});
         // A test cut short by a stop answers no without that being the pair's answer.
         if (!stopped())
             m_answer[i] = copy ? Yes : No;
@@ -477,5 +475,3 @@ bool DQBucketAnalysis::deletable(const QString &path) const
 {
     return m_removalRights ? m_removalRights->isDeletable(path) : DQRemovalRights::pathIsDeletable(path);
 }
-
-

@@ -1,8 +1,7 @@
 #include "engine/DQContentDigest.h"
 
-#include <xxhash.h>
-
 #include <new>
+#include <xxhash.h>
 
 namespace {
 

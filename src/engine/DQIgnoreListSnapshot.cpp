@@ -12,12 +12,11 @@
 #include <cctype>
 #include <cstring>
 #include <optional>
-#include <vector>
-
 #include <unicode/parseerr.h>
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 #include <unicode/utypes.h>
+#include <vector>
 
 namespace {
 
@@ -409,8 +408,8 @@ bool DQIgnoreListSnapshot::matchesAdditionalRegex(const QString &lowerCasePath) 
     if (mine.serial != m_expression->serial || !mine.matcher) {
         mine.matcher.reset();
         mine.serial = 0;
-        auto made = std::make_unique<icu::RegexMatcher>(toUnicodeString(m_expression->pattern),
-                                                        UREGEX_CASE_INSENSITIVE, status);
+        auto made = std::make_unique<icu::RegexMatcher>(toUnicodeString(m_expression->pattern), UREGEX_CASE_INSENSITIVE,
+                                                        status);
         if (U_FAILURE(status))
             return false;
         made->setTimeLimit(matchTimeLimit, status);

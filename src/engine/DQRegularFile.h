@@ -13,8 +13,8 @@
 // the comparison to bytes outside the scanned tree. The walk only files what it found to be a
 // regular file; what may have taken its place since is caught at opening: the file is opened
 // without following a link in its last component and without blocking, and anything that is not
-// a regular file (fstat on the open descriptor) is refused before a byte is read. Paths are passed to the system as their native bytes
-// (DQPath::toNative), never interpreted.
+// a regular file (fstat on the open descriptor) is refused before a byte is read. Paths are passed to the system as
+// their native bytes (DQPath::toNative), never interpreted.
 //
 // Reads are positioned (pread), so one handle serves any order of offsets; a read that cannot
 // deliver every byte asked for (the file shrank) is a failure.

@@ -105,10 +105,9 @@ TEST(BucketAnalysisTest, copiesShareAClassAndTheFullTestIsWorkedOutAgainstTheFir
 TEST(BucketAnalysisTest, smallFilesAreSignedAtOnceAndEmptyOnesTakeNoPart)
 {
     dqtest::TempTree tree;
-    std::vector<std::shared_ptr<DQFile>> members = {fileAt(tree.write("a", "twelve bytes")),
-                                                    fileAt(tree.write("b", "twelve bytes")),
-                                                    fileAt(tree.write("c", "twelve bytez")), fileAt(tree.write("e1", "")),
-                                                    fileAt(tree.write("e2", ""))};
+    std::vector<std::shared_ptr<DQFile>> members = {
+        fileAt(tree.write("a", "twelve bytes")), fileAt(tree.write("b", "twelve bytes")),
+        fileAt(tree.write("c", "twelve bytez")), fileAt(tree.write("e1", "")), fileAt(tree.write("e2", ""))};
     // Ignored since it was filed: it lies in a folder that joined a group, and a copy of it outside
     // that folder must still be found.
     members.push_back(fileAt(tree.write("in-a-grouped-folder", "twelve bytes")));

@@ -1,6 +1,6 @@
 #include "engine/DQIgnoreList.h"
-#include "engine/DQIgnoreListSnapshot.h"
 
+#include "engine/DQIgnoreListSnapshot.h"
 #include "engine/DQNodeType.h"
 #include "platform/DQLog.h"
 #include "platform/DQPath.h"
@@ -208,10 +208,16 @@ TEST_F(IgnoreListTest, theWalksFormAnswersAsTheWholePathDoes)
     const auto list = makeList();
     const auto snapshot = list->updateExcludeList({QStringLiteral("/")});
     const char *const paths[] = {
-        "/home/Ann/Documents/report.pdf", "/home/Ann/Private/diary.txt", "/home/Ann/Pictures/THUMBS.DB",
-        "/home/Ann/Backup-12/file.txt",   "/home/Ann/Downloads/a.PART",   "/home/Ann/.hidden",
+        "/home/Ann/Documents/report.pdf",
+        "/home/Ann/Private/diary.txt",
+        "/home/Ann/Pictures/THUMBS.DB",
+        "/home/Ann/Backup-12/file.txt",
+        "/home/Ann/Downloads/a.PART",
+        "/home/Ann/.hidden",
         "/home/İstanbul/ΟΔΟΣ/Σ.txt", // letters whose lower case is longer, or depends on their place
-        "/home/Ann/ΣΑΣ/BACKUP-7",         "/proc/self",                   "/",
+        "/home/Ann/ΣΑΣ/BACKUP-7",
+        "/proc/self",
+        "/",
     };
     for (const char *written : paths) {
         const QString path = QString::fromUtf8(written);
