@@ -126,7 +126,8 @@ int DQFile::type() const
     const int stored = storedType();
     if (stored != 0)
         return stored;
-    return adoptTypeIfUnknown(DQNodeTypeGenerator::sharedGenerator().nodeTypeOfFile(path()));
+    // The type depends on the extension alone, which the name holds.
+    return adoptTypeIfUnknown(DQNodeTypeGenerator::sharedGenerator().nodeTypeOfFile(fileName()));
 }
 
 void DQFile::setRemoveForbidden(bool removeForbidden)
@@ -252,7 +253,7 @@ void DQFile::setParentGroup(const std::shared_ptr<DQGroup> &group)
 
 QString DQFile::title() const
 {
-    return DQPath::deletingPathExtension(DQPath::lastPathComponent(path()));
+    return DQPath::deletingPathExtension(fileName());
 }
 
 QDateTime DQFile::creationDate() const

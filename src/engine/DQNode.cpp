@@ -113,6 +113,15 @@ QString DQNode::path() const
     return m_folder.isNull() ? m_path : m_folder.joined(m_path);
 }
 
+QString DQNode::fileName() const
+{
+    const Extras *existing = existingExtras();
+    const bool renamed = existing && existing->renamed.load(std::memory_order_acquire);
+    if (m_folder.isNull() || renamed)
+        return DQPath::lastPathComponent(path());
+    return m_path;
+}
+
 void DQNode::setPath(const QString &path)
 {
     Extras &values = extras();
@@ -182,7 +191,7 @@ QString DQNode::uti() const
     std::lock_guard lock(nodeLock());
     // The table lookup takes no node lock and never waits for the main thread, so it may run under ours.
     if (values.uti.isNull()) {
-        values.uti = DQTypeIdentifiers::preferredIdentifierForExtension(DQPath::pathExtension(path()));
+        values.uti = DQTypeIdentifiers::preferredIdentifierForExtension(DQPath::pathExtension(fileName()));
         if (values.uti.isNull())
             values.uti = QLatin1String("");
     }

@@ -47,6 +47,8 @@ public:
     // on every request.
     virtual QString path() const;
     void setPath(const QString &path);
+    // The last component of path(), without putting the whole path together.
+    QString fileName() const;
 
     // A display name: none for scanned nodes, a member's title for a group.
     QString name() const;
