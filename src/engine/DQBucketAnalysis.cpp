@@ -1,5 +1,6 @@
 #include "engine/DQBucketAnalysis.h"
 
+#include "engine/DQContentComparison.h"
 #include "engine/DQContentDigest.h"
 #include "engine/DQFile.h"
 #include "engine/DQFolder.h"
@@ -7,13 +8,11 @@
 #include "engine/DQNodeType.h"
 #include "engine/DQReadingPool.h"
 #include "engine/DQRegularFile.h"
+#include "engine/DQRemovalRights.h"
 #include "engine/DQSignature.h"
 #include "platform/DQPath.h"
 
-
 #include <algorithm>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_map>
 
 namespace {
@@ -213,6 +212,7 @@ void DQBucketAnalysis::analyse(DQReadingPool *pool, const StopCheck &shouldStop)
     m_answer.assign(count, Unknown);
     m_deletable.assign(count, Unknown);
     m_signatures.assign(count, nullptr);
+    m_contents.assign(count, QByteArray());
     const auto stopped = [&shouldStop] { return shouldStop && shouldStop(); };
 
     classifyFolders(pool, shouldStop);
@@ -224,7 +224,12 @@ void DQBucketAnalysis::analyse(DQReadingPool *pool, const StopCheck &shouldStop)
     if (stopped())
         return;
     classesByDigest(files, signedFiles, prefixes);
+    for (size_t i = 0; i < count; ++i) {
+        if (m_class[i] == noClass)
+            m_contents[i] = QByteArray(); // a file without a copy has nothing to confirm
+    }
     confirmBytes(pool, shouldStop);
+    std::vector<QByteArray>().swap(m_contents);
     prepareGroupMembers(pool, shouldStop);
 }
 
@@ -245,22 +250,15 @@ std::vector<size_t> DQBucketAnalysis::signatures(DQReadingPool *pool, const std:
                                                  std::vector<quint64> &prefixes, const StopCheck &shouldStop)
 {
     const auto stopped = [&shouldStop] { return shouldStop && shouldStop(); };
-    // The signatures of the files that might have a copy, made and kept on their nodes in the
-    // digest form: they stay there until the seed loop is done with them, and on the groups.
+    std::atomic<qint64> budget{heldContentBudget};
+    const bool small = m_members[files.front()]->size() <= directlySignedLength;
     const auto sign = [&](size_t i) {
-        if (stopped())
-            return;
-        DQFile &member = *m_members[i];
-        const int type = member.type();
-        // The type identifier matters only to tell text documents, which are read whole.
-        const QString uti = type == DQNodeTypeDocument ? member.uti() : QString();
-        m_signatures[i] = std::make_shared<const DQSignature>(member.path(), member.size(), type, uti,
-                                                              DQSignature::Form::Digest, shouldStop);
-        member.setSignature(m_signatures[i]);
+        if (!stopped())
+            this->sign(i, small, budget, shouldStop);
     };
 
     // A small file is signed at once: reading it whole costs less than opening it a second time.
-    if (m_members[files.front()]->size() <= directlySignedLength) {
+    if (small) {
         forEach(pool, files, sign);
         return files;
     }
@@ -287,6 +285,39 @@ std::vector<size_t> DQBucketAnalysis::signatures(DQReadingPool *pool, const std:
     }
     forEach(pool, meeting, sign);
     return meeting;
+}
+
+void DQBucketAnalysis::sign(size_t index, bool keepContent, std::atomic<qint64> &budget, const StopCheck &shouldStop)
+{
+    // The signatures of the files that might have a copy, made and kept on their nodes in the
+    // digest form: they stay there until the seed loop is done with them, and on the groups.
+    DQFile &member = *m_members[index];
+    const int type = member.type();
+    // The type identifier matters only to tell text documents, which are read whole.
+    const QString uti = type == DQNodeTypeDocument ? member.uti() : QString();
+    const QString path = member.path();
+    const quint64 size = member.size();
+    if (!keepContent || DQSignature::getSignatureType(uti, size, type) != DQSignatureTypeWholeFile) {
+        m_signatures[index] =
+            std::make_shared<const DQSignature>(path, size, type, uti, DQSignature::Form::Digest, shouldStop);
+        member.setSignature(m_signatures[index]);
+        return;
+    }
+    // One open serves the signature and the confirmation of the copies.
+    DQRegularFile reader;
+    QByteArray content;
+    if (reader.open(path)) {
+        content = QByteArray(qsizetype(size), Qt::Uninitialized);
+        if (!reader.readAt(0, content.data(), size))
+            content = QByteArray();
+    }
+    m_signatures[index] = std::make_shared<const DQSignature>(DQSignature::ofContent(path, size, type, uti, content));
+    member.setSignature(m_signatures[index]);
+    // Held only while the file has the size the walk recorded: otherwise the confirmation reads
+    // it again and finds it changed.
+    if (!content.isEmpty() && reader.sizeWhenOpened() == size &&
+        budget.fetch_sub(qint64(size), std::memory_order_relaxed) >= qint64(size))
+        m_contents[index] = std::move(content);
 }
 
 void DQBucketAnalysis::classesByDigest(const std::vector<size_t> &files, const std::vector<size_t> &signedFiles,
@@ -349,14 +380,32 @@ void DQBucketAnalysis::confirmBytes(DQReadingPool *pool, const StopCheck &should
     // The full test of each class's first member, the seed the loop will most likely use, against
     // each of the others.
     const auto stopped = [&shouldStop] { return shouldStop && shouldStop(); };
+    const auto held = [this](size_t i) { return m_contents[i].isEmpty() ? nullptr : &m_contents[i]; };
+    // The first member of a class is opened once for all its comparisons that cannot be made on
+    // held bytes (reads are positioned, so the threads share the handle), as long as the
+    // descriptors stay few.
+    constexpr size_t sharedHandles = 64;
+    std::vector<DQRegularFile> firsts(m_classMembers.size());
+    size_t opened = 0;
     std::vector<size_t> others;
-    for (const std::vector<size_t> &members : m_classMembers)
+    for (size_t c = 0; c < m_classMembers.size(); ++c) {
+        const std::vector<size_t> &members = m_classMembers[c];
         others.insert(others.end(), members.begin() + 1, members.end());
+        const size_t first = members.front();
+        const bool allHeld = held(first) && std::all_of(members.begin() + 1, members.end(), held);
+        if (!allHeld && opened < sharedHandles && m_signatures[first] &&
+            DQContentComparison::openContent(firsts[c], m_members[first]->path(), *m_signatures[first]))
+            ++opened;
+    }
     forEach(pool, others, [&](size_t i) {
         if (stopped())
             return;
-        const size_t first = m_classMembers[size_t(m_class[i])].front();
-        const bool copy = m_members[first]->isDuplicateOf(*m_members[i]);
+        const size_t c = size_t(m_class[i]);
+        const size_t first = m_classMembers[c].front();
+        const DQFile &seed = *m_members[first];
+        const bool copy =
+            DQContentComparison::fileIsDuplicateOf(seed, *m_members[i], DQContentComparison::stopCheckFor(seed),
+                                                   {held(first), &firsts[c]}, {held(i), nullptr});
         // A test cut short by a stop answers no without that being the pair's answer.
         if (!stopped())
             m_answer[i] = copy ? Yes : No;
@@ -379,7 +428,7 @@ void DQBucketAnalysis::prepareGroupMembers(DQReadingPool *pool, const StopCheck 
         if (stopped())
             return;
         DQFile &member = *m_members[i];
-        m_deletable[i] = pathIsDeletable(member.path()) ? Yes : No;
+        m_deletable[i] = deletable(member.path()) ? Yes : No;
         (void)member.getBookMarkData();
         if (member.type() != DQNodeTypeUnknown)
             (void)member.uti();
@@ -419,26 +468,10 @@ bool DQBucketAnalysis::isDeletable(size_t index) const
 {
     if (index < m_deletable.size() && m_deletable[index] != Unknown)
         return m_deletable[index] == Yes;
-    return pathIsDeletable(m_members[index]->path());
+    return deletable(m_members[index]->path());
 }
 
-bool DQBucketAnalysis::pathIsDeletable(const QString &path)
+bool DQBucketAnalysis::deletable(const QString &path) const
 {
-    QString folder = DQPath::deletingLastPathComponent(path);
-    if (folder.isEmpty())
-        folder = QStringLiteral("/");
-    const QByteArray folderName = DQPath::toNative(folder);
-    if (::access(folderName.constData(), W_OK | X_OK) != 0)
-        return false;
-    struct stat folderStatus;
-    if (::stat(folderName.constData(), &folderStatus) != 0)
-        return false;
-    if (!(folderStatus.st_mode & S_ISVTX))
-        return true;
-    // In a sticky folder (such as /tmp) only the owner of the file or of the folder may remove it.
-    const uid_t user = ::geteuid();
-    if (user == 0 || folderStatus.st_uid == user)
-        return true;
-    struct stat fileStatus;
-    return ::lstat(DQPath::toNative(path).constData(), &fileStatus) == 0 && fileStatus.st_uid == user;
+    return m_removalRights ? m_removalRights->isDeletable(path) : DQRemovalRights::pathIsDeletable(path);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,6 +13,7 @@
 class DQFile;
 class DQGroup;
 class DQReadingPool;
+class DQRemovalRights;
 class DQSignature;
 
 // What can be learnt about the files of one size bucket before the scan driver's seed loop runs,
@@ -45,8 +48,12 @@ public:
     static constexpr int noClass = -1;
     // Bytes read from each file of a bucket to tell most of them apart.
     static constexpr quint64 prefixLength = 4096;
-    // Files up to this size are signed at once, without looking at their first bytes first.
+    // Files up to this size are signed at once, without looking at their first bytes first, and
+    // their bytes are kept until the copies among them are confirmed: each is opened once.
     static constexpr quint64 directlySignedLength = 32 * 1024;
+    // The most bytes of small files one bucket keeps for confirming; the files past it are opened
+    // again to be confirmed, so a bucket of a hundred thousand equal-sized files costs no more.
+    static constexpr qint64 heldContentBudget = 8 * 1024 * 1024;
     // Below this many reads of one kind in a bucket, they are not spread over the pool.
     static constexpr size_t parallelThreshold = 64;
     // From this many folders in a bucket on, they are told apart before any pair is compared: the
@@ -77,7 +84,8 @@ public:
     const std::vector<size_t> *folderClassMembers(size_t index) const;
     // members()[seed]->isDuplicateOf(*members()[other]), when it was worked out ahead.
     std::optional<bool> knownAnswer(size_t seed, size_t other) const;
-    // Whether the member's path may be removed by this user, as the file system says now.
+    // Whether the member's path may be removed by this user, as the file system says (once per folder
+    // with removal rights set).
     bool isDeletable(size_t index) const;
     // The signature made for the member (digest form), if one was; a group takes it over.
     std::shared_ptr<const DQSignature> signatureOf(size_t index) const;
@@ -86,9 +94,9 @@ public:
     // freed files of earlier buckets left room, stay unused.
     std::shared_ptr<DQGroup> takeEmptyGroup(int contentClass);
 
-    // The file system's answer: the folder holding the path grants writing and searching, and a
-    // sticky folder also ownership (of the file or the folder), or the user is the super-user.
-    static bool pathIsDeletable(const QString &path);
+    // Where the removal rights are asked (see DQRemovalRights::isDeletable); without one each
+    // member's folder is asked anew. Set before analyse().
+    void setRemovalRights(std::shared_ptr<DQRemovalRights> rights) { m_removalRights = std::move(rights); }
 
 private:
     enum Answer : std::int8_t { Unknown = -1, No = 0, Yes = 1 };
@@ -102,16 +110,23 @@ private:
                                    std::vector<quint64> &prefixes, const StopCheck &shouldStop);
     void classesByDigest(const std::vector<size_t> &files, const std::vector<size_t> &signedFiles,
                          const std::vector<quint64> &prefixes);
+    // Signs a member; small whole files keep their bytes in m_contents while budget allows.
+    void sign(size_t index, bool keepContent, std::atomic<qint64> &budget, const StopCheck &shouldStop);
     void confirmBytes(DQReadingPool *pool, const StopCheck &shouldStop);
     void prepareGroupMembers(DQReadingPool *pool, const StopCheck &shouldStop);
 
+    bool deletable(const QString &path) const;
+
     Members m_members;
+    std::shared_ptr<DQRemovalRights> m_removalRights;
     std::vector<char> m_isFolder;
     std::vector<int> m_class;
     std::vector<std::vector<size_t>> m_classMembers;
     std::vector<Answer> m_answer;    // of the member against its class's first member
     std::vector<Answer> m_deletable; // worked out for members of a class
     std::vector<std::shared_ptr<const DQSignature>> m_signatures;
+    // The bytes of small files read for their signatures, kept for the confirmation only.
+    std::vector<QByteArray> m_contents;
     std::vector<std::shared_ptr<DQGroup>> m_emptyGroups; // one per class
     std::vector<int> m_folderClass;                      // empty while the folders are not told apart
     std::vector<std::vector<size_t>> m_folderClassMembers;

@@ -23,15 +23,14 @@ bool hasSize(const DQRegularFile &file, quint64 size)
     return current && *current == size;
 }
 
-// Opens the file a signature was read from, the same way it was read.
-bool openContent(DQRegularFile &file, const DQSignature &signature)
+} // namespace
+
+bool DQContentComparison::openContent(DQRegularFile &file, const QString &nodePath, const DQSignature &signature)
 {
     if (signature.type() == DQSignatureTypeApplication)
-        return file.openBelow(signature.nodePath(), DQSignature::applicationInfoFile());
-    return file.open(signature.contentPath());
+        return file.openBelow(nodePath, DQSignature::applicationInfoFile());
+    return file.open(nodePath);
 }
-
-} // namespace
 
 bool DQContentComparison::filesHaveEqualContent(const QString &pathA, const QString &pathB, quint64 size,
                                                 const StopCheck &shouldStop)
@@ -71,6 +70,12 @@ bool DQContentComparison::fileIsDuplicateOf(const DQFile &file, const DQNode &ot
 
 bool DQContentComparison::fileIsDuplicateOf(const DQFile &file, const DQNode &other, const StopCheck &shouldStop)
 {
+    return fileIsDuplicateOf(file, other, shouldStop, Held(), Held());
+}
+
+bool DQContentComparison::fileIsDuplicateOf(const DQFile &file, const DQNode &other, const StopCheck &shouldStop,
+                                            const Held &mine, const Held &theirs)
+{
     if (stopped(shouldStop))
         return false;
     if (typeid(file) != typeid(other) || file.path() == other.path())
@@ -84,18 +89,34 @@ bool DQContentComparison::fileIsDuplicateOf(const DQFile &file, const DQNode &ot
     if (identity.isValid() && identity == other.fileIdentity())
         return true;
 
-    const std::shared_ptr<const DQSignature> mine = file.signature();
-    const std::shared_ptr<const DQSignature> theirs = other.signature();
-    if (!mine || !theirs || mine->type() != theirs->type() || !mine->isEqualTo(*theirs))
+    const std::shared_ptr<const DQSignature> signature = file.signature();
+    const std::shared_ptr<const DQSignature> otherSignature = other.signature();
+    if (!signature || !otherSignature || signature->type() != otherSignature->type() ||
+        !signature->isEqualTo(*otherSignature))
         return false;
-    if (mine->contentSize() != theirs->contentSize())
+    const quint64 size = signature->contentSize();
+    if (size != otherSignature->contentSize())
         return false;
 
+    if (mine.bytes && theirs.bytes) {
+        return quint64(mine.bytes->size()) == size && quint64(theirs.bytes->size()) == size &&
+               std::memcmp(mine.bytes->constData(), theirs.bytes->constData(), size_t(size)) == 0;
+    }
     DQRegularFile a;
     DQRegularFile b;
-    if (!openContent(a, *mine) || !openContent(b, *theirs))
-        return false;
-    return filesHaveEqualContent(a, b, mine->contentSize(), shouldStop);
+    const DQRegularFile *readerA = mine.file;
+    const DQRegularFile *readerB = theirs.file;
+    if (!readerA || !readerA->isOpen()) {
+        if (!openContent(a, file.path(), *signature))
+            return false;
+        readerA = &a;
+    }
+    if (!readerB || !readerB->isOpen()) {
+        if (!openContent(b, other.path(), *otherSignature))
+            return false;
+        readerB = &b;
+    }
+    return filesHaveEqualContent(*readerA, *readerB, size, shouldStop);
 }
 
 DQContentComparison::StopCheck DQContentComparison::stopCheckFor(const DQNode &node)

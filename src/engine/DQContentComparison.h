@@ -8,6 +8,7 @@
 class DQFile;
 class DQNode;
 class DQRegularFile;
+class DQSignature;
 
 // Whether two files hold the same content, byte for byte. A file is only ever offered for removal
 // as a copy of another when every byte agrees: the signatures (DQSignature) are the cheap filter
@@ -41,6 +42,21 @@ public:
     // members as one copy, since removing one frees nothing and removing all loses the file.
     static bool fileIsDuplicateOf(const DQFile &file, const DQNode &other);
     static bool fileIsDuplicateOf(const DQFile &file, const DQNode &other, const StopCheck &shouldStop);
+
+    // What a caller already holds of a file's content, so that the test need not open it again:
+    // every byte of it, read through a handle whose fstat found the recorded size (a file changed
+    // since fails the scan's entry check later anyway), or a handle opened with openContent().
+    struct Held
+    {
+        const QByteArray *bytes = nullptr;
+        const DQRegularFile *file = nullptr;
+    };
+    // The file test with what is held of either side: two held byte arrays are compared as they
+    // are; otherwise each side is read through its handle, or opened.
+    static bool fileIsDuplicateOf(const DQFile &file, const DQNode &other, const StopCheck &shouldStop,
+                                  const Held &mine, const Held &theirs);
+    // Opens the file a signature of the node at nodePath was read from, the same way it was read.
+    static bool openContent(DQRegularFile &file, const QString &nodePath, const DQSignature &signature);
 
     // Asks the node's delegate whether the scan stopped; never stops for a node without one.
     static StopCheck stopCheckFor(const DQNode &node);

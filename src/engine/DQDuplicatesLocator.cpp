@@ -1,6 +1,7 @@
 #include "engine/DQDuplicatesLocator.h"
 
 #include "engine/DQBucketAnalysis.h"
+#include "engine/DQRemovalRights.h"
 #include "engine/DQDuplicatesController.h"
 #include "engine/DQEntryCheck.h"
 #include "engine/DQFile.h"
@@ -287,6 +288,8 @@ void DQDuplicatesLocator::locateDuplicates(DQFilesHierarchy::SizeBuckets &bucket
     };
     std::deque<Analysis> analyses;
     size_t submitted = 0;
+    // The members of all buckets share their folders' answers.
+    const auto removalRights = std::make_shared<DQRemovalRights>();
     const auto examined = [&minimum, &quota](quint64 size) { return size >= minimum || quota != 0; };
 
     for (size_t index = 0; index < total; ++index) {
@@ -297,6 +300,7 @@ void DQDuplicatesLocator::locateDuplicates(DQFilesHierarchy::SizeBuckets &bucket
                 // The bucket's members move into the analysis; the empty bucket goes once decided.
                 next.analysis =
                     std::make_shared<DQBucketAnalysis>(DQBucketAnalysis::seedOrder(std::move(buckets[size])));
+                next.analysis->setRemovalRights(removalRights);
                 next.task = pool.submit(
                     [analysis = next.analysis, &pool, shouldStop] { analysis->analyse(&pool, shouldStop); });
             }

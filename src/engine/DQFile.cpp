@@ -95,6 +95,14 @@ std::shared_ptr<DQFile> DQFile::create(const QString &path, const QString &name,
     return create(path, name, size, size);
 }
 
+std::shared_ptr<DQFile> DQFile::createInFolder(const DQFolderPath &folder, const QString &fileName, quint64 size,
+                                               quint64 sizeOnDisk)
+{
+    auto file = std::make_shared<DQFile>(Passkey(), QString(), QString(), size, sizeOnDisk);
+    file->setInitialPath(folder, fileName);
+    return file;
+}
+
 DQFile::DQFile(Passkey, const QString &path, const QString &name, quint64 size, quint64 sizeOnDisk)
 {
     setInitialPath(path);
@@ -118,7 +126,8 @@ int DQFile::type() const
     const int stored = storedType();
     if (stored != 0)
         return stored;
-    return adoptTypeIfUnknown(DQNodeTypeGenerator::sharedGenerator().nodeTypeOfFile(path()));
+    // The type depends on the extension alone, which the name holds.
+    return adoptTypeIfUnknown(DQNodeTypeGenerator::sharedGenerator().nodeTypeOfFile(fileName()));
 }
 
 void DQFile::setRemoveForbidden(bool removeForbidden)
@@ -244,7 +253,7 @@ void DQFile::setParentGroup(const std::shared_ptr<DQGroup> &group)
 
 QString DQFile::title() const
 {
-    return DQPath::deletingPathExtension(DQPath::lastPathComponent(path()));
+    return DQPath::deletingPathExtension(fileName());
 }
 
 QDateTime DQFile::creationDate() const

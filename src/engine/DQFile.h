@@ -33,6 +33,10 @@ protected:
 public:
     static std::shared_ptr<DQFile> create(const QString &path, const QString &name, quint64 size, quint64 sizeOnDisk);
     static std::shared_ptr<DQFile> create(const QString &path, const QString &name, quint64 size);
+    // A walked file: the path of the folder it lies in (shared with the folder's other entries)
+    // and its own name, which together make its path.
+    static std::shared_ptr<DQFile> createInFolder(const DQFolderPath &folder, const QString &fileName, quint64 size,
+                                                  quint64 sizeOnDisk);
 
     DQFile(Passkey, const QString &path, const QString &name, quint64 size, quint64 sizeOnDisk);
     ~DQFile() override;

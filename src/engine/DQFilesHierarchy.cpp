@@ -106,6 +106,14 @@ struct DQFilesHierarchy::WalkTask
 
     FTS *fts = nullptr;
     std::vector<std::shared_ptr<DQFolder>> stack; // the open folders of this task
+    // What the entries reuse of each open folder, beside stack: its path, which the files in it
+    // share, and what the exclusion rules need of it.
+    struct OpenFolder
+    {
+        DQFolderPath path;
+        DQIgnoreListSnapshot::FolderContext rules;
+    };
+    std::vector<OpenFolder> openFolders;
     std::shared_ptr<DQFolder> top;
     std::vector<Output> outputs;
     std::vector<std::shared_ptr<DQFile>> orphans; // files outside any folder (a root that is a file)
@@ -122,7 +130,7 @@ struct DQFilesHierarchy::WalkTask
 
     void run();
     void handle(FTSENT *entry);
-    void folderStep(FTSENT *entry, const QString &path, bool ignore, bool skipsDescendants);
+    void folderStep(FTSENT *entry, const QString &path, QString &&lowerCasePath, bool ignore, bool skipsDescendants);
     void fileStep(FTSENT *entry, const QString &path, bool ignore);
     void leaveStep();
     void errorStep(FTSENT *entry, bool isCurrent);
@@ -416,6 +424,7 @@ void DQFilesHierarchy::WalkTask::run()
     if (!walkedToTheEnd)
         markIncomplete();
     stack.clear();
+    openFolders.clear();
     if (::fts_close(fts) != 0) {
         DQLog::format(QStringLiteral("fts_close exception = %@"), errorText(errno));
         shared.closeFailed.store(true, std::memory_order_release);
@@ -428,6 +437,8 @@ void DQFilesHierarchy::WalkTask::handle(FTSENT *entry)
     // The folder this task walks was made by the task above: it opens here without a folder step.
     if (start && entry->fts_level == FTS_ROOTLEVEL && entry->fts_info == FTS_D) {
         stack.push_back(start);
+        const QString startPath = start->path();
+        openFolders.push_back({DQFolderPath(startPath), {startPath.toLower(), startPath.size()}});
         entry->fts_pointer = start.get();
         return;
     }
@@ -459,8 +470,12 @@ void DQFilesHierarchy::WalkTask::handle(FTSENT *entry)
     const QString path = DQPath::fromNative(entry->fts_path, qsizetype(entry->fts_pathlen));
     const DQFolder *folder = current();
     const int rootType = folder ? folder->type() : 0;
+    const bool isFolder = entry->fts_info == FTS_D;
+    QString lowerCasePath;
     const bool excluded =
-        shared.rules.isPathForbiddenToScan(path, rootType, shared.root.forceScan()) != DQScanForbiddenReasonAllowed;
+        shared.rules.isEntryForbiddenToScan(path, openFolders.empty() ? nullptr : &openFolders.back().rules, isFolder,
+                                            rootType, shared.root.forceScan(),
+                                            isFolder ? &lowerCasePath : nullptr) != DQScanForbiddenReasonAllowed;
     bool skipsDescendants = false;
     if (excluded) {
         ::fts_set(fts, entry, FTS_SKIP);
@@ -478,13 +493,14 @@ void DQFilesHierarchy::WalkTask::handle(FTSENT *entry)
             DQLog::write(QStringLiteral("Deepest Level Reached"));
     }
 
-    if (entry->fts_info == FTS_D)
-        folderStep(entry, path, excluded, skipsDescendants);
+    if (isFolder)
+        folderStep(entry, path, std::move(lowerCasePath), excluded, skipsDescendants);
     else
         fileStep(entry, path, excluded);
 }
 
-void DQFilesHierarchy::WalkTask::folderStep(FTSENT *entry, const QString &path, bool ignore, bool skipsDescendants)
+void DQFilesHierarchy::WalkTask::folderStep(FTSENT *entry, const QString &path, QString &&lowerCasePath, bool ignore,
+                                            bool skipsDescendants)
 {
     const struct stat &status = *entry->fts_statp;
     const DQFileIdentity identity{quint64(status.st_dev), quint64(status.st_ino)};
@@ -532,6 +548,7 @@ void DQFilesHierarchy::WalkTask::folderStep(FTSENT *entry, const QString &path, 
     else if (DQFolder *parent = current())
         parent->addChildFile(folder);
     stack.push_back(folder);
+    openFolders.push_back({DQFolderPath(path), {std::move(lowerCasePath), path.size()}});
     entry->fts_pointer = folder.get();
 
     const std::shared_ptr<DQNode> typedFolder = folder->rootFolder();
@@ -557,10 +574,13 @@ void DQFilesHierarchy::WalkTask::folderStep(FTSENT *entry, const QString &path, 
         return;
     }
 
-    // A folder near the root gets a task of its own. Here it is closed again at once, without
-    // passing on a size: its task adds to it meanwhile, and the whole of it goes up afterwards.
-    if (shared.pool && levelHere >= 1 && levelHere <= deepestDelegatedLevel) {
+    // A folder near the root gets a task of its own, and so does a deeper one while a thread has
+    // nothing to do: one large folder far down must not leave a single thread walking. Here it is
+    // closed again at once, without passing on a size: its task adds to it meanwhile, and the
+    // whole of it goes up afterwards.
+    if (shared.pool && levelHere >= 1 && (levelHere <= deepestDelegatedLevel || shared.pool->hasIdleThread())) {
         stack.pop_back();
+        openFolders.pop_back();
         --level;
         auto subtree = std::make_unique<WalkTask>(shared);
         subtree->start = folder;
@@ -595,7 +615,13 @@ void DQFilesHierarchy::WalkTask::fileStep(FTSENT *entry, const QString &path, bo
 
     const quint64 size = status.st_size > 0 ? quint64(status.st_size) : 0;
     const quint64 sizeOnDisk = OVFileSizer::itemSizeWithFTSEntry(entry);
-    std::shared_ptr<DQFile> file = DQFile::create(path, QString(), size, sizeOnDisk);
+    // Inside a folder the file keeps its name only, beside the folder's path.
+    std::shared_ptr<DQFile> file =
+        openFolders.empty() || !current()
+            ? DQFile::create(path, QString(), size, sizeOnDisk)
+            : DQFile::createInFolder(openFolders.back().path, DQPath::fromNative(entry->fts_name, entry->fts_namelen),
+                                     size, sizeOnDisk);
+    Q_ASSERT(file->path() == path);
     file->setIgnore(ignore);
     if (DQFolder *parent = current())
         parent->addChildFile(file);
@@ -616,6 +642,7 @@ void DQFilesHierarchy::WalkTask::leaveStep()
         return;
     const std::shared_ptr<DQFolder> finished = std::move(stack.back());
     stack.pop_back();
+    openFolders.pop_back();
     if (DQFolder *parent = current()) {
         parent->setSize(parent->size() + finished->size());
         parent->setSizeOnDisk(parent->sizeOnDisk() + finished->sizeOnDisk());

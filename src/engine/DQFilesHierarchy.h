@@ -37,12 +37,12 @@ class DQReadingPool;
 //
 // Threads: made and run on the scan's worker thread, which also takes every decision about roots.
 // The walk of a root fans out over a small pool of threads: the subtrees of the folders near the
-// root are walked as tasks of their own, each with its own fts, and their results (the files
-// filed, the folder candidates, the sizes) are joined afterwards in the order one fts over the
-// whole root would have produced them, so the tree and the buckets are exactly those of a serial
-// walk. setCanContinue(false) may come from any thread at any time; every task checks it before
-// every entry, and the scan checks it after every root. The notifications go out on the thread
-// that calls rescan() (the scan's worker), also for causes a walking thread met.
+// root, and of any deeper folder met while a thread is idle, are walked as tasks of their own,
+// each with its own fts, and their results (the files filed, the folder candidates, the sizes)
+// are joined afterwards in the order one fts over the whole root would have produced them, so the
+// tree and the buckets are exactly those of a serial walk. setCanContinue(false) may come from any thread at any time;
+// every task checks it before every entry, and the scan checks it after every root. The notifications go out on the
+// thread that calls rescan() (the scan's worker), also for causes a walking thread met.
 class DQFilesHierarchy
 {
 public:
@@ -53,7 +53,7 @@ public:
 
     // Outside the typed folders (applications, libraries, packages) the walk goes no deeper.
     static constexpr int deepestLevel = 26;
-    // Folders down to this level below a root are walked as tasks of their own.
+    // Folders down to this level below a root are always walked as tasks of their own.
     static constexpr int deepestDelegatedLevel = 3;
 
     static QString droppedFilesAreSystemNotification();  // a root is a system location or hidden

@@ -8,10 +8,15 @@
 
 #include <QVariantMap>
 
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <optional>
 #include <unicode/parseerr.h>
 #include <unicode/regex.h>
 #include <unicode/unistr.h>
 #include <unicode/utypes.h>
+#include <vector>
 
 namespace {
 
@@ -45,10 +50,155 @@ QString listDescription(const QStringList &list)
 
 } // namespace
 
+namespace {
+
+bool isLiteralCharacter(QChar c)
+{
+    // ASCII only: letters and digits, and punctuation that is no operator of the expression syntax.
+    if (c.unicode() >= 0x80)
+        return false;
+    const char ascii = char(c.unicode());
+    if (ascii == 0)
+        return false;
+    return std::isalnum(static_cast<unsigned char>(ascii)) || std::strchr("/-_ ,:;=!@%&'\"<>~`", ascii) != nullptr;
+}
+
+bool isQuantifier(QChar c)
+{
+    return c == QLatin1Char('*') || c == QLatin1Char('+') || c == QLatin1Char('?') || c == QLatin1Char('{');
+}
+
+// Reads the alternatives from pattern[at] up to the end or the ')' that closes the group begun
+// before at, and adds to literals the text each alternative must begin with; false when some
+// alternative may begin otherwise (or the syntax is beyond this reading). at ends on that ')'.
+bool readLeadingLiterals(const QString &pattern, qsizetype &at, std::vector<QString> &literals)
+{
+    QString current;
+    bool collecting = true;  // still at the literal text that begins the alternative
+    bool hasLiteral = false; // the alternative's beginning is known: current, or the group's literals
+    int depth = 0;
+    int classDepth = 0;
+    const auto endAlternative = [&] {
+        if (!hasLiteral && current.isEmpty())
+            return false;
+        if (!current.isEmpty())
+            literals.push_back(current.toLower());
+        current.clear();
+        collecting = true;
+        hasLiteral = false;
+        return true;
+    };
+    for (; at < pattern.size(); ++at) {
+        const QChar c = pattern.at(at);
+        if (c == QLatin1Char('\\')) {
+            if (at + 1 >= pattern.size())
+                return false;
+            const QChar next = pattern.at(++at);
+            if (classDepth > 0 || depth > 0)
+                continue;
+            // An escaped punctuation character stands for itself; an escaped letter or digit is a
+            // class, an anchor, a back reference or a quoting.
+            const bool literal = next.unicode() < 0x80 && !next.isLetterOrNumber();
+            if (collecting && literal && !hasLiteral) {
+                if (at + 1 < pattern.size() && isQuantifier(pattern.at(at + 1))) {
+                    collecting = false;
+                    continue;
+                }
+                current.append(next);
+                continue;
+            }
+            collecting = false;
+            continue;
+        }
+        if (classDepth > 0) {
+            if (c == QLatin1Char('['))
+                ++classDepth;
+            else if (c == QLatin1Char(']'))
+                --classDepth;
+            continue;
+        }
+        if (c == QLatin1Char('[')) {
+            ++classDepth;
+            collecting = false;
+            continue;
+        }
+        if (c == QLatin1Char('(')) {
+            // Flags and special groups may change what the rest means.
+            if (at + 1 < pattern.size() && pattern.at(at + 1) == QLatin1Char('?'))
+                return false;
+            if (depth == 0 && collecting && current.isEmpty() && !hasLiteral) {
+                // A group at the very beginning: its own alternatives' beginnings, unless it may
+                // be left out or repeated.
+                std::vector<QString> inner;
+                ++at;
+                if (!readLeadingLiterals(pattern, at, inner) || at >= pattern.size())
+                    return false;
+                if (at + 1 < pattern.size() && isQuantifier(pattern.at(at + 1)))
+                    return false;
+                literals.insert(literals.end(), inner.begin(), inner.end());
+                hasLiteral = true;
+                collecting = false;
+                continue;
+            }
+            ++depth;
+            collecting = false;
+            continue;
+        }
+        if (c == QLatin1Char(')')) {
+            if (depth == 0)
+                return endAlternative(); // the group this call reads ends here
+            --depth;
+            continue;
+        }
+        if (depth > 0)
+            continue;
+        if (c == QLatin1Char('|')) {
+            if (!endAlternative())
+                return false;
+            continue;
+        }
+        if (!collecting || hasLiteral)
+            continue;
+        if (isLiteralCharacter(c) && !(at + 1 < pattern.size() && isQuantifier(pattern.at(at + 1)))) {
+            current.append(c);
+            continue;
+        }
+        collecting = false;
+    }
+    return classDepth == 0 && depth == 0 && endAlternative();
+}
+
+// Texts one of which every match contains (each alternative of the expression begins with one),
+// lower-cased ASCII; none when the expression is beyond this reading.
+std::optional<std::vector<QString>> requiredLiterals(const QString &pattern)
+{
+    std::vector<QString> literals;
+    qsizetype at = 0;
+    if (!readLeadingLiterals(pattern, at, literals) || at < pattern.size())
+        return std::nullopt;
+    return literals;
+}
+
+bool isAscii(const QString &text)
+{
+    const char16_t *units = reinterpret_cast<const char16_t *>(text.constData());
+    return std::all_of(units, units + text.size(), [](char16_t unit) { return unit < 0x80; });
+}
+
+std::atomic<quint64> s_expressionSerial{0};
+
+} // namespace
+
 struct DQIgnoreListSnapshot::Expression
 {
     QString pattern;
     std::unique_ptr<icu::RegexPattern> compiled;
+    // Texts a match needs, for a path whose characters are all ASCII: there the expression's
+    // case-insensitive matching means plain ASCII case, and a lower-cased path without any of
+    // them cannot match. None: every path goes to the expression.
+    std::optional<std::vector<QString>> literals;
+    // Tells this expression's matchers from those of an earlier one made at the same address.
+    quint64 serial = 0;
 };
 
 DQIgnoreListSnapshot::DQIgnoreListSnapshot(const Sources &sources, const QStringList &rootPaths)
@@ -96,6 +246,8 @@ DQIgnoreListSnapshot::DQIgnoreListSnapshot(const Sources &sources, const QString
             auto expression = std::make_unique<Expression>();
             expression->pattern = sources.regexPattern;
             expression->compiled = std::move(compiled);
+            expression->literals = requiredLiterals(sources.regexPattern);
+            expression->serial = ++s_expressionSerial;
             m_expression = std::move(expression);
         }
     }
@@ -171,16 +323,35 @@ void DQIgnoreListSnapshot::addExcludePathWithRoot(const QString &rootPath, const
 DQScanForbiddenReason DQIgnoreListSnapshot::isPathForbiddenToScan(const QString &path, int rootType,
                                                                   bool ignoreLibrary) const
 {
+    return isEntryForbiddenToScan(path, nullptr, true, rootType, ignoreLibrary);
+}
+
+DQScanForbiddenReason DQIgnoreListSnapshot::isEntryForbiddenToScan(const QString &path, const FolderContext *folder,
+                                                                   bool isFolder, int rootType, bool ignoreLibrary,
+                                                                   QString *lowerCasePath) const
+{
     if (DQNodeTypeGenerator::isIPhotoLibFileType(rootType) &&
         !isPhotoLibraryContentFolder(DQPath::lastPathComponent(path)))
         return DQScanForbiddenReasonSystemLocation;
 
     // The marker is looked up as the path is written: lower-casing it first would miss it on a
-    // case-sensitive file system.
-    if (DQFileSystem::exists(DQPath::appendingPathComponent(path, timeMachineMarker), DQFileSystem::Links::Follow))
+    // case-sensitive file system. Nothing lies inside a file.
+    if (isFolder &&
+        DQFileSystem::exists(DQPath::appendingPathComponent(path, timeMachineMarker), DQFileSystem::Links::Follow))
         return DQScanForbiddenReasonTimeMachineBackup;
 
-    const QString lowerPath = path.toLower();
+    // Lower-casing goes character by character, without context, so the folder's lower-cased
+    // path followed by the rest lower-cased is the whole path lower-cased.
+    QString lowerPath;
+    if (folder && folder->pathLength <= path.size()) {
+        lowerPath.reserve(folder->lowerCasePath.size() + path.size() - folder->pathLength);
+        lowerPath.append(folder->lowerCasePath);
+        lowerPath.append(QStringView(path).mid(folder->pathLength).toString().toLower());
+    } else {
+        lowerPath = path.toLower();
+    }
+    if (lowerCasePath)
+        *lowerCasePath = lowerPath;
     const QString name = DQPath::lastPathComponent(lowerPath);
     const QString extension = DQPath::pathExtension(name);
     const QString baseName = extension.isEmpty() ? name : DQPath::deletingPathExtension(name);
@@ -217,15 +388,41 @@ bool DQIgnoreListSnapshot::matchesAdditionalRegex(const QString &lowerCasePath) 
 {
     if (!m_expression)
         return false;
-    const icu::UnicodeString input = toUnicodeString(lowerCasePath);
+    if (m_expression->literals && isAscii(lowerCasePath)) {
+        const std::vector<QString> &literals = *m_expression->literals;
+        if (std::none_of(literals.begin(), literals.end(),
+                         [&lowerCasePath](const QString &literal) { return lowerCasePath.contains(literal); }))
+            return false;
+    }
+
+    // A matcher holds its own match state, so each thread keeps its own and the shared compiled
+    // pattern stays untouched; that keeps the snapshot safe to ask from several threads. The
+    // matcher compiles a pattern of its own, so it never outlives the pattern it refers to.
+    struct ThreadMatcher
+    {
+        quint64 serial = 0;
+        std::unique_ptr<icu::RegexMatcher> matcher;
+    };
+    thread_local ThreadMatcher mine;
     UErrorCode status = U_ZERO_ERROR;
-    // A matcher holds its own match state, so each question gets its own and the shared compiled
-    // pattern stays untouched; that keeps the snapshot safe to ask from several threads.
-    std::unique_ptr<icu::RegexMatcher> matcher(m_expression->compiled->matcher(input, status));
-    if (U_FAILURE(status) || !matcher)
-        return false;
-    matcher->setTimeLimit(matchTimeLimit, status);
-    const bool found = matcher->find(0, status);
+    if (mine.serial != m_expression->serial || !mine.matcher) {
+        mine.matcher.reset();
+        mine.serial = 0;
+        auto made = std::make_unique<icu::RegexMatcher>(toUnicodeString(m_expression->pattern), UREGEX_CASE_INSENSITIVE,
+                                                        status);
+        if (U_FAILURE(status))
+            return false;
+        made->setTimeLimit(matchTimeLimit, status);
+        if (U_FAILURE(status))
+            return false;
+        mine.matcher = std::move(made);
+        mine.serial = m_expression->serial;
+    }
+    // The matcher refers to the input while it matches: it lives until the answer is taken.
+    const icu::UnicodeString input = toUnicodeString(lowerCasePath);
+    mine.matcher->reset(input);
+    const bool found = mine.matcher->find(0, status);
+    mine.matcher->reset(icu::UnicodeString());
     if (status == U_REGEX_TIME_OUT) {
         if (!m_timeOutLogged.exchange(true))
             DQLog::format(QStringLiteral("The exclusion expression %@ took too long on %@; such paths are not "

@@ -50,6 +50,21 @@ public:
     // folder (a root that the scan added on purpose below it).
     DQScanForbiddenReason isPathForbiddenToScan(const QString &path, int rootType, bool ignoreLibrary) const;
 
+    // What the walk knows of the folder holding an entry: its path lower-cased, and how long the
+    // path is as written (the entry's path begins with it).
+    struct FolderContext
+    {
+        QString lowerCasePath;
+        qsizetype pathLength = 0;
+    };
+    // The same answer for an entry the walk meets, at the cost of its own name: only the part of
+    // the path below folder (null for a walk's first entry) is lower-cased, and only a folder can
+    // hold a backup's marker. The lower-cased path goes to *lowerCasePath when it is given, for
+    // the entry's own children.
+    DQScanForbiddenReason isEntryForbiddenToScan(const QString &path, const FolderContext *folder, bool isFolder,
+                                                 int rootType, bool ignoreLibrary,
+                                                 QString *lowerCasePath = nullptr) const;
+
     // Whether the folder shows as one item (packages, applications, folders marked by a bundle
     // file). The folder's node type goes to *type when it is given.
     bool isPathContentHidden(const QString &path, int *type = nullptr) const;

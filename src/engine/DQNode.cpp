@@ -30,8 +30,8 @@ static_assert(kLockStripes == (1u << 10), "the stripe index takes the top 10 bit
 
 } // namespace
 
-// Values a node may never need: a scanned node has no name, and most files are never asked for
-// their type identifier or signature. Guarded by the node's lock.
+// Values a node may never need: a scanned node has no name, most files are never asked for their
+// type identifier or signature, and a file has no children. Guarded by the node's lock.
 struct DQNode::Extras
 {
     // A path given after the node was made (the file was moved). Readers on other threads copy the
@@ -49,6 +49,8 @@ struct DQNode::Extras
     QString uti; // null until worked out; empty, not null, when the extension has none
     std::shared_ptr<const DQSignature> signature;
     std::atomic<const RenamedPath *> renamed{nullptr};
+    // Made by the first addChild; changed by the list's one owner at a time.
+    std::unique_ptr<Children> children;
 };
 
 DQNode::DQNode() = default;
@@ -57,20 +59,23 @@ DQNode::~DQNode()
 {
     // A deep tree would otherwise be torn down one nested destructor per level. Each child this
     // node was the last owner of gives up its own children first, so every node dies childless.
-    if (m_children) {
-        Children pending = std::move(*m_children);
+    Extras *values = m_extras.load(std::memory_order_acquire);
+    if (values && values->children) {
+        Children pending = std::move(*values->children);
         while (!pending.empty()) {
             std::shared_ptr<DQFile> last = std::move(pending.back());
             pending.pop_back();
             if (last && last.use_count() == 1) {
-                if (const std::unique_ptr<Children> &grandchildren = static_cast<DQNode &>(*last).m_children) {
-                    std::move(grandchildren->begin(), grandchildren->end(), std::back_inserter(pending));
-                    grandchildren->clear();
+                const Extras *theirs = static_cast<DQNode &>(*last).existingExtras();
+                if (theirs && theirs->children) {
+                    Children &grandchildren = *theirs->children;
+                    std::move(grandchildren.begin(), grandchildren.end(), std::back_inserter(pending));
+                    grandchildren.clear();
                 }
             }
         }
     }
-    delete m_extras.load(std::memory_order_acquire);
+    delete values;
 }
 
 DQNode::Extras &DQNode::extras() const
@@ -105,6 +110,15 @@ QString DQNode::path() const
         if (const Extras::RenamedPath *renamed = existing->renamed.load(std::memory_order_acquire))
             return renamed->path;
     }
+    return m_folder.isNull() ? m_path : m_folder.joined(m_path);
+}
+
+QString DQNode::fileName() const
+{
+    const Extras *existing = existingExtras();
+    const bool renamed = existing && existing->renamed.load(std::memory_order_acquire);
+    if (m_folder.isNull() || renamed)
+        return DQPath::lastPathComponent(path());
     return m_path;
 }
 
@@ -177,7 +191,7 @@ QString DQNode::uti() const
     std::lock_guard lock(nodeLock());
     // The table lookup takes no node lock and never waits for the main thread, so it may run under ours.
     if (values.uti.isNull()) {
-        values.uti = DQTypeIdentifiers::preferredIdentifierForExtension(DQPath::pathExtension(path()));
+        values.uti = DQTypeIdentifiers::preferredIdentifierForExtension(DQPath::pathExtension(fileName()));
         if (values.uti.isNull())
             values.uti = QLatin1String("");
     }
@@ -234,22 +248,25 @@ DQIconSource DQNode::iconSource() const
 const DQNode::Children &DQNode::children() const
 {
     static const Children none;
-    return m_children ? *m_children : none;
+    const Extras *values = existingExtras();
+    return values && values->children ? *values->children : none;
 }
 
 DQNode::Children DQNode::childrenSnapshot() const
 {
+    const Extras *values = existingExtras();
     std::lock_guard lock(nodeLock());
-    return m_children ? *m_children : Children();
+    return values && values->children ? *values->children : Children();
 }
 
 void DQNode::addChild(std::shared_ptr<DQFile> child)
 {
+    Extras &values = extras();
     {
         std::lock_guard lock(nodeLock());
-        if (!m_children)
-            m_children = std::make_unique<Children>();
-        m_children->push_back(std::move(child));
+        if (!values.children)
+            values.children = std::make_unique<Children>();
+        values.children->push_back(std::move(child));
     }
     setChildrenCount(childrenCount() + 1);
 }
@@ -259,14 +276,16 @@ void DQNode::removeChild(const DQFile *child)
     bool removed = false;
     std::shared_ptr<DQFile> kept; // released outside the lock: a last owner may destroy a subtree
     {
+        Extras *values = existingExtras();
         std::lock_guard lock(nodeLock());
-        if (m_children) {
+        if (values && values->children) {
+            Children &children = *values->children;
             const auto found =
-                std::find_if(m_children->begin(), m_children->end(),
+                std::find_if(children.begin(), children.end(),
                              [child](const std::shared_ptr<DQFile> &each) { return each.get() == child; });
-            if (found != m_children->end()) {
+            if (found != children.end()) {
                 kept = std::move(*found);
-                m_children->erase(found);
+                children.erase(found);
                 removed = true;
             }
         }
@@ -278,8 +297,9 @@ void DQNode::removeChild(const DQFile *child)
 
 quint64 DQNode::childrenCount() const
 {
+    const Extras *values = existingExtras();
     std::lock_guard lock(nodeLock());
-    return m_children ? m_children->size() : 0;
+    return values && values->children ? values->children->size() : 0;
 }
 
 void DQNode::setChildrenCount(quint64)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/DQFileIdentity.h"
+#include "engine/DQFolderPath.h"
 #include "engine/DQSandboxIcons.h"
 #include "platform/DQObservable.h"
 
@@ -41,9 +42,13 @@ public:
     DQNode &operator=(const DQNode &) = delete;
 
     // A scanned node's full path; a group answers its first member's. Safe to read on any thread
-    // while another thread gives the node a new path.
+    // while another thread gives the node a new path. A file the walk made keeps only its name
+    // beside its folder's path, which all the folder's entries share: its path is put together
+    // on every request.
     virtual QString path() const;
     void setPath(const QString &path);
+    // The last component of path(), without putting the whole path together.
+    QString fileName() const;
 
     // A display name: none for scanned nodes, a member's title for a group.
     QString name() const;
@@ -105,6 +110,12 @@ protected:
     DQNode();
     // The path a node is made with, before any other thread can see it.
     void setInitialPath(const QString &path) { m_path = path; }
+    // The same as the path of an entry named name in the folder.
+    void setInitialPath(const DQFolderPath &folder, const QString &name)
+    {
+        m_folder = folder;
+        m_path = name;
+    }
 
     // The node's lock: a recursive mutex shared by the nodes whose addresses fall into one stripe.
     // Hold it only for short stores and reads; never across a call that may take another node's
@@ -151,8 +162,8 @@ private:
     Extras &extras() const;
     Extras *existingExtras() const { return m_extras.load(std::memory_order_acquire); }
 
-    QString m_path;
-    std::unique_ptr<Children> m_children; // made by the first addChild: a file has none
+    DQFolderPath m_folder; // null when m_path is the whole path
+    QString m_path;        // the whole path, or the name in m_folder
     std::atomic<quint64> m_size{0};
     quint64 m_sizeOnDisk = 0;
     DQFileIdentity m_identity;

@@ -58,6 +58,7 @@ DQReadingPool::~DQReadingPool()
         std::lock_guard lock(m_mutex);
         m_closing = true;
         m_queue.clear();
+        m_queued.store(0, std::memory_order_relaxed);
     }
     m_wakeUp.notify_all();
     for (std::thread &thread : m_threads)
@@ -86,6 +87,7 @@ DQReadingPool::TaskHandle DQReadingPool::submit(std::function<void()> fn)
     {
         std::lock_guard lock(m_mutex);
         m_queue.push_back(task);
+        m_queued.fetch_add(1, std::memory_order_relaxed);
     }
     m_wakeUp.notify_one();
     return task;
@@ -127,11 +129,14 @@ void DQReadingPool::threadLoop()
         TaskHandle task;
         {
             std::unique_lock lock(m_mutex);
+            m_waiting.fetch_add(1, std::memory_order_relaxed);
             m_wakeUp.wait(lock, [this] { return m_closing || !m_queue.empty(); });
+            m_waiting.fetch_sub(1, std::memory_order_relaxed);
             if (m_closing)
                 return;
             task = std::move(m_queue.front());
             m_queue.pop_front();
+            m_queued.fetch_sub(1, std::memory_order_relaxed);
         }
         run(*task);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -40,6 +41,12 @@ public:
     static constexpr unsigned maxThreads = 6;
 
     unsigned threadCount() const { return unsigned(m_threads.size()); }
+    // Whether a thread waits with nothing queued for it: work handed on now starts at once. A
+    // hint only, which may be stale by the time it is acted on.
+    bool hasIdleThread() const
+    {
+        return m_waiting.load(std::memory_order_relaxed) > m_queued.load(std::memory_order_relaxed);
+    }
 
     // Queues fn; the handle tells when it ran.
     TaskHandle submit(std::function<void()> fn);
@@ -59,4 +66,6 @@ private:
     std::deque<TaskHandle> m_queue;
     bool m_closing = false;
     std::vector<std::thread> m_threads;
+    std::atomic<int> m_waiting{0}; // threads waiting for work
+    std::atomic<int> m_queued{0};  // tasks in m_queue
 };

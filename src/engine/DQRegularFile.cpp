@@ -61,9 +61,10 @@ DQRegularFile::~DQRegularFile()
     close();
 }
 
-DQRegularFile::DQRegularFile(DQRegularFile &&other) noexcept : m_fd(other.m_fd)
+DQRegularFile::DQRegularFile(DQRegularFile &&other) noexcept : m_fd(other.m_fd), m_openedSize(other.m_openedSize)
 {
     other.m_fd = -1;
+    other.m_openedSize = 0;
 }
 
 DQRegularFile &DQRegularFile::operator=(DQRegularFile &&other) noexcept
@@ -71,7 +72,9 @@ DQRegularFile &DQRegularFile::operator=(DQRegularFile &&other) noexcept
     if (this != &other) {
         close();
         m_fd = other.m_fd;
+        m_openedSize = other.m_openedSize;
         other.m_fd = -1;
+        other.m_openedSize = 0;
     }
     return *this;
 }
@@ -82,13 +85,9 @@ bool DQRegularFile::open(const QString &path)
     notifyObserver(path);
     if (path.isEmpty())
         return false;
-    const QByteArray name = DQPath::toNative(path);
-    // Refuse what is plainly not a regular file without opening it at all (opening some devices
-    // has effects of its own); the fstat after opening is what actually decides.
-    struct stat entry;
-    if (::lstat(name.constData(), &entry) != 0 || !S_ISREG(entry.st_mode))
-        return false;
-    return adopt(openRetrying(-1, name, fileFlags));
+    // The walk saw a regular file here; should a device have taken its place since, the
+    // non-blocking open returns at once and the fstat refuses it.
+    return adopt(openRetrying(-1, DQPath::toNative(path), fileFlags));
 }
 
 bool DQRegularFile::openBelow(const QString &folderPath, const QString &relativePath)
@@ -126,6 +125,7 @@ bool DQRegularFile::adopt(int fd)
         return false;
     }
     m_fd = fd;
+    m_openedSize = status.st_size > 0 ? quint64(status.st_size) : 0;
     return true;
 }
 
@@ -133,6 +133,7 @@ void DQRegularFile::close()
 {
     closeQuietly(m_fd);
     m_fd = -1;
+    m_openedSize = 0;
 }
 
 std::optional<quint64> DQRegularFile::currentSize() const

@@ -10,10 +10,11 @@
 //
 // The scan only ever reads plain files: a FIFO, socket or device found in a scanned folder must
 // never block the worker or trigger a device's side effects, and a symbolic link must never lead
-// the comparison to bytes outside the scanned tree. So the file is opened without following a
-// link in its last component and without blocking, and anything that is not a regular file is
-// refused before a byte is read. Paths are passed to the system as their native bytes
-// (DQPath::toNative), never interpreted.
+// the comparison to bytes outside the scanned tree. The walk only files what it found to be a
+// regular file; what may have taken its place since is caught at opening: the file is opened
+// without following a link in its last component and without blocking, and anything that is not
+// a regular file (fstat on the open descriptor) is refused before a byte is read. Paths are passed to the system as
+// their native bytes (DQPath::toNative), never interpreted.
 //
 // Reads are positioned (pread), so one handle serves any order of offsets; a read that cannot
 // deliver every byte asked for (the file shrank) is a failure.
@@ -39,6 +40,8 @@ public:
 
     // The size the file has now (fstat); none when closed or fstat fails.
     std::optional<quint64> currentSize() const;
+    // The size the opening fstat found, without asking again; 0 when closed.
+    quint64 sizeWhenOpened() const { return m_openedSize; }
 
     // Reads exactly count bytes from offset into buffer; false on any error or when the file ends
     // before count bytes (a shrunk file).
@@ -58,4 +61,5 @@ private:
     bool adopt(int fd);
 
     int m_fd = -1;
+    quint64 m_openedSize = 0;
 };

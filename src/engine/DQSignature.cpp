@@ -17,9 +17,30 @@ DQSignature::DQSignature(const QString &filePath, quint64 size, int nodeType, co
 
 DQSignature::DQSignature(const QString &filePath, quint64 size, int nodeType, const QString &uti, Form form,
                          const StopCheck &shouldStop)
-    : m_type(getSignatureType(uti, size, nodeType)), m_nodePath(filePath), m_nodeSize(size), m_form(form)
+    : DQSignature(Unread(), filePath, size, nodeType, uti, form)
 {
-    calculateSignature(shouldStop);
+    calculateSignature(filePath, shouldStop);
+}
+
+DQSignature::DQSignature(Unread, const QString &filePath, quint64 size, int nodeType, const QString &uti, Form form)
+    // The node a digest is kept on has the path; tens of thousands of copies of it would not pay.
+    : m_type(getSignatureType(uti, size, nodeType))
+    , m_nodePath(form == Form::Bytes ? filePath : QString())
+    , m_nodeSize(size)
+    , m_form(form)
+{}
+
+DQSignature DQSignature::ofContent(const QString &filePath, quint64 size, int nodeType, const QString &uti,
+                                   const QByteArray &content)
+{
+    DQSignature signature(Unread(), filePath, size, nodeType, uti, Form::Digest);
+    Q_ASSERT(signature.m_type == DQSignatureTypeWholeFile && size < samplingThreshold);
+    signature.m_contentSize = size;
+    if (size != 0 && quint64(content.size()) == size) {
+        signature.m_bytes = DQContentDigest::digest(content.constData(), size_t(content.size()));
+        signature.m_digest = true;
+    }
+    return signature;
 }
 
 int DQSignature::getSignatureType(const QString &uti, quint64 size, int nodeType)
@@ -40,26 +61,26 @@ QString DQSignature::contentPath() const
     return m_nodePath;
 }
 
-void DQSignature::calculateSignature(const StopCheck &shouldStop)
+void DQSignature::calculateSignature(const QString &nodePath, const StopCheck &shouldStop)
 {
     DQRegularFile file;
     switch (m_type) {
     case DQSignatureTypeApplication:
         // Read through the package without following links, so a symlinked Contents folder or
         // information file counts as unreadable instead of leading to bytes elsewhere.
-        if (!file.openBelow(m_nodePath, applicationInfoFile()))
+        if (!file.openBelow(nodePath, applicationInfoFile()))
             return;
         m_contentSize = file.currentSize().value_or(0);
         m_bytes = computeFileSignature(file, m_contentSize, 1, m_contentSize, shouldStop);
         break;
     case DQSignatureTypeSampled:
         m_contentSize = m_nodeSize;
-        if (file.open(m_nodePath))
+        if (file.open(nodePath))
             m_bytes = computeFileSignature(file, m_nodeSize, sampleCount, sampleLength, shouldStop);
         break;
     default:
         m_contentSize = m_nodeSize;
-        if (file.open(m_nodePath))
+        if (file.open(nodePath))
             m_bytes = computeFileSignature(file, m_nodeSize, 1, m_nodeSize, shouldStop);
         break;
     }

@@ -58,6 +58,12 @@ public:
     DQSignature(const QString &filePath, quint64 size, int nodeType, const QString &uti, Form form,
                 const StopCheck &shouldStop = {});
 
+    // The digest form of a whole-file signature made from bytes already read: content holds the
+    // size bytes of the file at filePath, or is null when they could not be read (an empty
+    // signature). The same signature reading the file would make, without opening it again.
+    static DQSignature ofContent(const QString &filePath, quint64 size, int nodeType, const QString &uti,
+                                 const QByteArray &content);
+
     // The kind for a node: applications by their information file, text documents whole, files of
     // samplingThreshold bytes or more sampled, the rest whole.
     static int getSignatureType(const QString &uti, quint64 size, int nodeType);
@@ -79,12 +85,18 @@ public:
     QByteArray digest() const;
 
     // The file whose bytes were read and how many of them: the node's path and recorded size, or
-    // for an application its information file and the size that file had when it was read.
+    // for an application its information file and the size that file had when it was read. The
+    // digest form keeps no path (its node has it): there the paths are empty.
     QString contentPath() const;
     quint64 contentSize() const { return m_contentSize; }
 
 private:
-    void calculateSignature(const StopCheck &shouldStop);
+    struct Unread
+    {
+    };
+    DQSignature(Unread, const QString &filePath, quint64 size, int nodeType, const QString &uti, Form form);
+
+    void calculateSignature(const QString &nodePath, const StopCheck &shouldStop);
     // The reading procedure, on an open file: the whole file (when count samples of sampleBytes
     // do not fit after the head) or the head plus count evenly spread samples. Empty on failure.
     QByteArray computeFileSignature(const DQRegularFile &file, quint64 size, quint32 count, quint64 sampleBytes,

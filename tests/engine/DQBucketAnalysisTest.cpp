@@ -105,10 +105,9 @@ TEST(BucketAnalysisTest, copiesShareAClassAndTheFullTestIsWorkedOutAgainstTheFir
 TEST(BucketAnalysisTest, smallFilesAreSignedAtOnceAndEmptyOnesTakeNoPart)
 {
     dqtest::TempTree tree;
-    std::vector<std::shared_ptr<DQFile>> members = {fileAt(tree.write("a", "twelve bytes")),
-                                                    fileAt(tree.write("b", "twelve bytes")),
-                                                    fileAt(tree.write("c", "twelve bytez")), fileAt(tree.write("e1", "")),
-                                                    fileAt(tree.write("e2", ""))};
+    std::vector<std::shared_ptr<DQFile>> members = {
+        fileAt(tree.write("a", "twelve bytes")), fileAt(tree.write("b", "twelve bytes")),
+        fileAt(tree.write("c", "twelve bytez")), fileAt(tree.write("e1", "")), fileAt(tree.write("e2", ""))};
     // Ignored since it was filed: it lies in a folder that joined a group, and a copy of it outside
     // that folder must still be found.
     members.push_back(fileAt(tree.write("in-a-grouped-folder", "twelve bytes")));
@@ -120,6 +119,39 @@ TEST(BucketAnalysisTest, smallFilesAreSignedAtOnceAndEmptyOnesTakeNoPart)
     EXPECT_EQ(analysis.contentClass(3), DQBucketAnalysis::noClass);
     EXPECT_EQ(analysis.contentClass(4), DQBucketAnalysis::noClass);
     EXPECT_TRUE(analysis.signatureOf(2)); // signed, though it has no copy
+}
+
+// The bytes read for a small file's signature also confirm its copies, so each file is opened
+// once; a file whose size is no longer the recorded one is read again and found changed.
+TEST(BucketAnalysisTest, smallFilesAreOpenedOnceAndAFileThatGrewIsNoCopy)
+{
+    dqtest::TempTree tree;
+    const QByteArray content = patterned(3000, 4);
+    std::vector<std::shared_ptr<DQFile>> members;
+    for (const char *name : {"a", "b", "c", "d"})
+        members.push_back(fileAt(tree.write(name, content)));
+    members.push_back(fileAt(tree.write("other", withByteChanged(content, 2999))));
+    // Recorded with the others' size; it has grown since, its first bytes still those of a copy.
+    members.push_back(fileAt(tree.write("grew", content + "more")));
+    members.back()->setSize(quint64(content.size()));
+
+    for (const unsigned threads : {0u, 3u}) {
+        for (const std::shared_ptr<DQFile> &member : members)
+            member->releaseSignature();
+        DQReadingPool pool(threads);
+        DQBucketAnalysis analysis(DQBucketAnalysis::seedOrder(members));
+        const OpenCounter opens(tree.path());
+        analysis.analyse(&pool, {});
+        const int copies = analysis.contentClass(0);
+        ASSERT_NE(copies, DQBucketAnalysis::noClass);
+        EXPECT_EQ(analysis.classMembers(copies), std::vector<size_t>({0, 1, 2, 3, 5}));
+        for (const size_t copy : {1, 2, 3})
+            EXPECT_EQ(analysis.knownAnswer(0, copy), std::optional<bool>(true)) << copy;
+        EXPECT_EQ(analysis.knownAnswer(0, 5), std::optional<bool>(false));
+        EXPECT_EQ(analysis.contentClass(4), DQBucketAnalysis::noClass);
+        // Six signatures, then the grown file and the first member once more for its comparison.
+        EXPECT_EQ(opens.count(), 8) << threads;
+    }
 }
 
 TEST(BucketAnalysisTest, foldersAreToldApartByTheSizesAndSignaturesOfTheirChildren)

@@ -1,5 +1,6 @@
 #include "engine/DQIgnoreList.h"
 
+#include "engine/DQIgnoreListSnapshot.h"
 #include "engine/DQNodeType.h"
 #include "platform/DQLog.h"
 #include "platform/DQPath.h"
@@ -197,6 +198,79 @@ TEST_F(IgnoreListTest, everyRuleGivesItsCode)
     for (const ScanCase &c : cases) {
         SCOPED_TRACE(c.path);
         EXPECT_EQ(snapshot->isPathForbiddenToScan(QString::fromUtf8(c.path), c.rootType, c.ignoreLibrary), c.expected);
+    }
+}
+
+// The walk asks with its folder's lower-cased path and lower-cases only the entry's own name: the
+// answers and the lower-cased path must be those of the whole path, whatever the letters.
+TEST_F(IgnoreListTest, theWalksFormAnswersAsTheWholePathDoes)
+{
+    const auto list = makeList();
+    const auto snapshot = list->updateExcludeList({QStringLiteral("/")});
+    const char *const paths[] = {
+        "/home/Ann/Documents/report.pdf",
+        "/home/Ann/Private/diary.txt",
+        "/home/Ann/Pictures/THUMBS.DB",
+        "/home/Ann/Backup-12/file.txt",
+        "/home/Ann/Downloads/a.PART",
+        "/home/Ann/.hidden",
+        "/home/İstanbul/ΟΔΟΣ/Σ.txt", // letters whose lower case is longer, or depends on their place
+        "/home/Ann/ΣΑΣ/BACKUP-7",
+        "/proc/self",
+        "/",
+    };
+    for (const char *written : paths) {
+        const QString path = QString::fromUtf8(written);
+        SCOPED_TRACE(written);
+        const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+        const QString folder = slash > 0 ? path.left(slash) : QString();
+        const DQIgnoreListSnapshot::FolderContext context{folder.toLower(), folder.size()};
+        for (const bool isFolder : {false, true}) {
+            QString lowerCasePath;
+            EXPECT_EQ(snapshot->isEntryForbiddenToScan(path, folder.isEmpty() ? nullptr : &context, isFolder, 0, false,
+                                                       &lowerCasePath),
+                      snapshot->isPathForbiddenToScan(path, 0, false));
+            EXPECT_EQ(lowerCasePath.isEmpty() ? path.toLower() : lowerCasePath, path.toLower());
+        }
+    }
+}
+
+// Paths without any text every match of the expression must contain skip the expression; the
+// reading of that text must never skip a path the expression matches.
+TEST_F(IgnoreListTest, theExpressionsLiteralPretestNeverChangesTheAnswer)
+{
+    struct Case
+    {
+        const char *pattern;
+        const char *path;
+        bool matches;
+    } const cases[] = {
+        {"/lost\\+found(/|$)|/\\.trash(-[0-9]+)?(/|$)", "/data/LOST+FOUND/x.bin", true},
+        {"/lost\\+found(/|$)|/\\.trash(-[0-9]+)?(/|$)", "/data/lost+found2/x.bin", false},
+        {"/lost\\+found(/|$)|/\\.trash(-[0-9]+)?(/|$)", "/data/.Trash-1000/x.bin", true},
+        {"/lost\\+found(/|$)|/\\.trash(-[0-9]+)?(/|$)", "/data/trash/x.bin", false},
+        {"/lost\\+found(/|$)|/\\.trash(-[0-9]+)?(/|$)", "/data/ſtuff/.traſh/x.bin", true}, // folds to s
+        {"(/backup-[0-9]+(/|$))|(/drafts/)", "/home/Ann/Drafts/a.txt", true},
+        {"(/backup-[0-9]+(/|$))|(/drafts/)", "/home/Ann/draft/a.txt", false},
+        {"ab*c", "/x/ac.txt", true},          // the repeated letter may be absent
+        {"x(yz)?w", "/data/xw.txt", true},    // so may the group
+        {"(a|b)c", "/data/bc.txt", true},     // a leading group: either beginning
+        {"(ab)*c", "/data/c.txt", true},      // a repeated leading group: no pretest
+        {"\\d+x", "/data/7x.txt", true},      // a class by escape
+        {"[a-c]at", "/data/bat.txt", true},   // a class
+        {"(?i)zed", "/data/ZED.txt", true},   // flags
+        {"foo|bar", "/data/BAR/x.txt", true}, // case-insensitive
+        {"foo|bar", "/data/baz/x.txt", false},
+        {"a\\.b", "/data/aXb.txt", false},
+        {"a.b", "/data/aXb.txt", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.pattern) + " on " + c.path);
+        m_resource.insert(QStringLiteral("IgnoreRegexpString"), QString::fromUtf8(c.pattern));
+        const auto snapshot = makeList()->updateExcludeList({QStringLiteral("/")});
+        ASSERT_TRUE(snapshot->hasAdditionalRegex());
+        EXPECT_EQ(snapshot->isPathForbiddenToScan(QString::fromUtf8(c.path), 0, false),
+                  c.matches ? DQScanForbiddenReasonExpressionMatch : DQScanForbiddenReasonAllowed);
     }
 }
 

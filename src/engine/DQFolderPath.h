@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+#include <atomic>
+
+// The path of a walked folder, held once and shared by every entry the walk makes in it, so that
+// a file keeps only its own name beside it (see DQNode::path). A handle the size of a pointer:
+// a scan holds one per file, a million of them at once. Copies share the path; the last one
+// lets go of it. Immutable, so any thread may read it.
+class DQFolderPath
+{
+public:
+    DQFolderPath() = default;
+    explicit DQFolderPath(const QString &path);
+    DQFolderPath(const DQFolderPath &other) noexcept;
+    DQFolderPath(DQFolderPath &&other) noexcept;
+    DQFolderPath &operator=(DQFolderPath other) noexcept;
+    ~DQFolderPath();
+
+    bool isNull() const { return m_shared == nullptr; }
+    // Empty for a null handle.
+    const QString &path() const;
+    // The path of the entry named name in this folder, written as the walk writes it: no second
+    // slash after a folder path that ends in one (the root "/").
+    QString joined(const QString &name) const;
+
+private:
+    struct Shared
+    {
+        std::atomic<quint32> references{1};
+        QString path;
+    };
+
+    Shared *m_shared = nullptr;
+};
