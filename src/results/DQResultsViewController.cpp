@@ -487,18 +487,25 @@ bool DQResultsViewController::areMultipleGroupsSelectedInTableView()
 
 void DQResultsViewController::showQuickLook()
 {
-    // Space in the files table: the floating preview over the listed files, from the selected one.
+    // Space in the files table (or in the collector's list while it lies over the results): the
+    // floating preview over the listed files, from the selected one.
     if (!m_view)
         return;
     if (!m_previewPanel) {
         m_previewPanel = new DQPreviewPanel(m_view);
         connect(m_previewPanel, &DQPreviewPanel::currentIndexChanged, this, [this](int index) {
+            if (m_qlDataSource && m_qlDataSource->ready())
+                return;
             const int row = index >= 0 && index < m_previewRows.size() ? m_previewRows.at(index) : -1;
             if (row >= 0 && m_view)
                 selectRow(filesTableView(), row);
         });
         connect(m_previewPanel, &DQPreviewPanel::closed, this, [this] {
-            if (m_view)
+            if (!m_view)
+                return;
+            if (m_qlDataSource && m_qlDataSource->ready() && m_qlDataSource->tableViewForQuickLook())
+                m_qlDataSource->tableViewForQuickLook()->setFocus();
+            else
                 filesTableView()->setFocus();
         });
     }
@@ -515,6 +522,14 @@ void DQResultsViewController::updatePreviewPanelItems()
 {
     QList<DQPreviewItem> items;
     m_previewRows.clear();
+    if (m_qlDataSource && m_qlDataSource->ready()) {
+        for (const std::shared_ptr<DQFile> &file : m_qlDataSource->objectsForQuickLook()) {
+            if (file)
+                items.append({file->path(), file->title()});
+        }
+        m_previewPanel->setItems(items, 0);
+        return;
+    }
     int current = 0;
     const std::shared_ptr<DQFile> selected = m_targets->selectedFile();
     for (int row = 0; row < m_filesModel->rowCount(); ++row) {
@@ -527,6 +542,48 @@ void DQResultsViewController::updatePreviewPanelItems()
         m_previewRows.append(row);
     }
     m_previewPanel->setItems(items, current);
+}
+
+void DQResultsViewController::reloadQuickLook()
+{
+    if (m_previewPanel && m_previewPanel->isVisible())
+        updatePreviewPanelItems();
+}
+
+void DQResultsViewController::closePreviewPanel()
+{
+    if (m_previewPanel && m_previewPanel->isVisible())
+        m_previewPanel->hide();
+}
+
+void DQResultsViewController::setQlDataSource(DQQLDataSource *source)
+{
+    if (m_qlDataSource && m_qlObserver)
+        m_qlDataSource->removeObserver(m_qlObserver);
+    m_qlObserver = 0;
+    m_qlDataSource = source;
+    if (source) {
+        m_qlObserver = source->addObserver(DQQLDataSource::collectorExpandedKey(), this,
+                                           [this](DQChangePhase phase, const QString &) {
+                                               if (phase == DQChangePhase::DidChange)
+                                                   updateTableScrollers();
+                                           });
+    }
+    updateTableScrollers();
+}
+
+bool DQResultsViewController::shouldShowTableViewsScrollers() const
+{
+    return !(m_qlDataSource && m_qlDataSource->ready());
+}
+
+void DQResultsViewController::updateTableScrollers()
+{
+    if (!m_view)
+        return;
+    const Qt::ScrollBarPolicy policy = shouldShowTableViewsScrollers() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    for (DQMenuTableView *table : {metaGroupsTableView(), groupsTableView(), filesTableView()})
+        table->setVerticalScrollBarPolicy(policy);
 }
 
 void DQResultsViewController::updatePreviewItem()
@@ -564,6 +621,9 @@ void DQResultsViewController::setUpPreview()
     connect(m_filesModel, &QAbstractItemModel::modelReset, this, [this] { updatePreviewItem(); });
     // Files may have gone while the user was in another program.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this] {
+        // While the collector lies over the results, their files are not what the user looks at.
+        if (m_qlDataSource && m_qlDataSource->ready())
+            return;
         if (m_view && m_existenceCheck)
             m_existenceCheck->checkVisibleFilesExistence(m_targets->selectedGroups(), nullptr);
     });

@@ -7,6 +7,7 @@
 #include "results/DQMarkingActions.h"
 #include "results/DQMenuTableView.h"
 #include "results/DQPieChartView.h"
+#include "results/DQQLDataSource.h"
 #include "results/DQResultsContextMenus.h"
 #include "results/DQResultsView.h"
 #include "results/OVSplitViewDelegate.h"
@@ -108,6 +109,17 @@ public:
     void didStartLiveResize();
     void didEndLiveResize();
 
+    // Another list that takes over the preview panel while it is ready (the collector); not owned,
+    // cleared by its owner before it goes.
+    void setQlDataSource(DQQLDataSource *source);
+    DQQLDataSource *qlDataSource() const { return m_qlDataSource; }
+    // The panel shows the items to preview now, when it is open.
+    void reloadQuickLook();
+    void closePreviewPanel();
+    DQPreviewPanel *previewPanel() const { return m_previewPanel; }
+    // The tables show their scrollers except while the collector lies over them.
+    bool shouldShowTableViewsScrollers() const;
+
     bool autoselectInProgress() const { return m_autoselectInProgress; }
     bool isDiagramCollapsed() const;
 
@@ -135,6 +147,7 @@ private:
     void setUpPreview();
     void updatePreviewItem();
     void updatePreviewPanelItems();
+    void updateTableScrollers();
     void restoreGroupsPaneMinimum();
     void buildTables();
     void wireCommands();
@@ -173,6 +186,8 @@ private:
     QPointer<DQExistenceCheck> m_existenceCheck;
     QPointer<DQPreviewPanel> m_previewPanel; // made on the first Space, owned by the view
     QList<int> m_previewRows;                // the files table's row of each item in the panel
+    DQQLDataSource *m_qlDataSource = nullptr;
+    DQObservable::ObservationId m_qlObserver = 0;
 
     OVSplitViewDelegate m_groupSplitViewDelegate;
     std::unique_ptr<DQFilesSplitDelegate> m_filesSplitDelegate;

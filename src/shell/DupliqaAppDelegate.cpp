@@ -20,6 +20,7 @@
 #include "platform/DQUserAccount.h"
 #include "platform/DQUserDefaults.h"
 #include "platform/ui/DQNamedImages.h"
+#include "collector/DQCollectorViewController.h"
 #include "results/DQResultsViewController.h"
 #include "scan-window/DQMainWindow.h"
 #include "scan-window/DQScanWindowController.h"
@@ -370,6 +371,7 @@ void DupliqaAppDelegate::createScanWindowControllerIfNeeded()
         return std::unique_ptr<DQResultsSet>(
             std::make_unique<DQResultsViewController>(store, selecting, preferences()));
     };
+    services.makeCollector = &DQCollectorViewController::create;
     m_scanWindowController->setServices(std::move(services));
 }
 
