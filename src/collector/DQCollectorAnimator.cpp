@@ -1,6 +1,6 @@
 #include "collector/DQCollectorAnimator.h"
 
-#include <QPauseAnimation>
+#include <QVariantAnimation>
 #include <QWidget>
 
 DQCollectorAnimator::DQCollectorAnimator(QObject *parent) : QObject(parent) {}
@@ -57,10 +57,15 @@ QPoint DQCollectorAnimator::targetOf(const QWidget *view) const
 
 void DQCollectorAnimator::after(int ms, std::function<void()> fn)
 {
-    auto *pause = new QPauseAnimation(std::max(ms, 1), this);
-    connect(pause, &QAbstractAnimation::finished, this, [fn = std::move(fn)] {
+    // A value animation rather than a pause: Qt times a lone pause with a plain timer, off the
+    // animation clock.
+    auto *wait = new QVariantAnimation(this);
+    wait->setStartValue(0);
+    wait->setEndValue(1);
+    wait->setDuration(std::max(ms, 1));
+    connect(wait, &QAbstractAnimation::finished, this, [fn = std::move(fn)] {
         if (fn)
             fn();
     });
-    pause->start(QAbstractAnimation::DeleteWhenStopped);
+    wait->start(QAbstractAnimation::DeleteWhenStopped);
 }

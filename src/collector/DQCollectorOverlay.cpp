@@ -9,9 +9,9 @@
 #include "collector/DQShredderView.h"
 #include "platform/DQLocalizedStrings.h"
 
-#include <QHBoxLayout>
 #include <QChildEvent>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QRegion>
 #include <QVBoxLayout>
@@ -44,8 +44,8 @@ QWidget *paper(QWidget *parent, const QString &name)
     auto *sheet = new QWidget(parent);
     sheet->setObjectName(name);
     sheet->setAttribute(Qt::WA_StyledBackground);
-    sheet->setStyleSheet(QStringLiteral("#%1 { background: white; border: 1px solid #c8c8c8; border-top: none; }")
-                             .arg(name));
+    sheet->setStyleSheet(
+        QStringLiteral("#%1 { background: white; border: 1px solid #c8c8c8; border-top: none; }").arg(name));
     return sheet;
 }
 
@@ -120,7 +120,7 @@ bool DQCollectorOverlay::eventFilter(QObject *watched, QEvent *event)
 
 void DQCollectorOverlay::updateContainerMask()
 {
-    if (!m_container)
+    if (!m_container || m_container->isWindow())
         return;
     QRegion region;
     for (QObject *child : m_container->children()) {
@@ -175,8 +175,8 @@ void DQCollectorOverlay::buildErrorsList(DQCollectorListModel *failedModel)
     layout->setContentsMargins(12, 56, 12, 10);
     layout->setSpacing(8);
     auto *top = new QHBoxLayout;
-    auto *title = new QLabel(DQLocalizedStrings::localizedString(QStringLiteral("TextFieldString_UndeletedFiles")),
-                             m_errorsList);
+    auto *title =
+        new QLabel(DQLocalizedStrings::localizedString(QStringLiteral("TextFieldString_UndeletedFiles")), m_errorsList);
     title->setStyleSheet(QStringLiteral("color: #4a3a30; font-size: 14px; font-weight: 600;"));
     m_closeCollectorButton = closeCross(m_errorsList, QStringLiteral("closeCollectorButton"));
     top->addWidget(title, 1);
@@ -189,8 +189,7 @@ void DQCollectorOverlay::buildErrorsList(DQCollectorListModel *failedModel)
     auto *bottom = new QHBoxLayout;
     m_failedSizeField = new QLabel(m_errorsList);
     m_failedSizeField->setObjectName(QStringLiteral("failedSizeField"));
-    m_backToResultsFailed =
-        new QPushButton(buttonText("ButtonTitle_BackToResults"), m_errorsList);
+    m_backToResultsFailed = new QPushButton(buttonText("ButtonTitle_BackToResults"), m_errorsList);
     m_backToResultsFailed->setObjectName(QStringLiteral("backToResultsFailed"));
     m_backToResultsFailed->setFocusPolicy(Qt::NoFocus);
     bottom->addWidget(m_failedSizeField, 1);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "collector/DQCollectorShadowView.h"
+
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>

@@ -15,7 +15,9 @@
 DQCollectorServices DQCollectorServices::standard()
 {
     DQCollectorServices services;
-    services.launchCount = [] { return quint64(DQUserDefaults::standard().integerForKey(QStringLiteral("LaunchCount"))); };
+    services.launchCount = [] {
+        return quint64(DQUserDefaults::standard().integerForKey(QStringLiteral("LaunchCount")));
+    };
     services.postCleanCompleteNotification = [](quint64 size) {
         DQNotificationController::sharedInstance().postCleanCompleteNotificationWithSize(size);
     };

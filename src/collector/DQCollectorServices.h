@@ -20,8 +20,7 @@ struct DQCollectorServices
     std::function<void(quint64 size)> postCleanCompleteNotification;
     // Statistics: a removal run ended, not stopped.
     std::function<void(quint64 size, qint64 removedFiles)> removalFinished;
-    std::function<void(QObject *sender, quint64 lastCleanedSize, bool iPhotoWasLaunched, bool iTunesWasLaunched)>
-        share;
+    std::function<void(QObject *sender, quint64 lastCleanedSize, bool iPhotoWasLaunched, bool iTunesWasLaunched)> share;
     std::function<void()> scheduleCleanReminder;
     std::function<void(const QString &path)> revealInFileManager;
     std::function<void(const QUrl &url)> openUrl;

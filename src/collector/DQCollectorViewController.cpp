@@ -182,8 +182,8 @@ void DQCollectorViewController::buildMenus()
                           [this] { revealInFinder(); });
     popupFor(m_overlay->filesToRemoveTable(), m_listMenu);
     m_failedMenu = new QMenu(m_overlay->failedFilesTable());
-    m_failedMenu->addAction(DQLocalizedStrings::localizedString(QStringLiteral("MenuItemTitle_ShowInFileManager")), this,
-                            [this] { revealInFinderFailed(); });
+    m_failedMenu->addAction(DQLocalizedStrings::localizedString(QStringLiteral("MenuItemTitle_ShowInFileManager")),
+                            this, [this] { revealInFinderFailed(); });
     popupFor(m_overlay->failedFilesTable(), m_failedMenu);
 }
 
@@ -441,10 +441,9 @@ void DQCollectorViewController::hideViewsAfterCollector()
                        DQCollectorAnimator::kDefaultMs);
     for (const bool printerTop : {true, false}) {
         DQPrinterView *piece = printerTop ? m_overlay->printerTop() : m_overlay->printerBottom();
-        m_animator->moveTo(piece,
-                           QPoint(piece->x(), m_overlay->frameOfPrinterTop(printerTop).y() -
-                                                  DQCollectorOverlay::kPrinterRise),
-                           DQCollectorAnimator::kDefaultMs);
+        m_animator->moveTo(
+            piece, QPoint(piece->x(), m_overlay->frameOfPrinterTop(printerTop).y() - DQCollectorOverlay::kPrinterRise),
+            DQCollectorAnimator::kDefaultMs);
     }
     if (m_errorFilesCount == 0)
         m_summary->fadeOut();
@@ -501,8 +500,8 @@ std::pair<QString, int> DQCollectorViewController::firstCleanupSelection(const Q
     bool manual = false;
     for (const int type : selectionTypes) {
         automatic = automatic || type == DQSelectionTypeAuto;
-        manual = manual || type == DQSelectionTypeManual || type == DQSelectionTypeWeak ||
-                 type == DQSelectionTypeStrong;
+        manual =
+            manual || type == DQSelectionTypeManual || type == DQSelectionTypeWeak || type == DQSelectionTypeStrong;
     }
     if (automatic && manual)
         return {QStringLiteral("Both"), 3};
@@ -569,8 +568,7 @@ void DQCollectorViewController::removeFileFromCollector(int row)
 
 void DQCollectorViewController::marksChanged()
 {
-    if (!m_collectorExpanded || m_shredInProgress || m_summary->panelShown() ||
-        !m_overlay->errorsList()->isHidden())
+    if (!m_collectorExpanded || m_shredInProgress || m_summary->panelShown() || !m_overlay->errorsList()->isHidden())
         return;
     DQOutlineView *table = m_overlay->filesToRemoveTable();
     const std::shared_ptr<DQFile> selectedBefore = m_listModel->fileAt(table->currentIndex().row());
@@ -655,7 +653,8 @@ void DQCollectorViewController::putBack(QObject *sender)
     auto *alert = new QMessageBox(parent);
     alert->setObjectName(QStringLiteral("putBackAlert"));
     alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setText(DQLocalizedStrings::localizedString(QStringLiteral("AlertMessageText_DeselectAllDuplicatesQuestion")));
+    alert->setText(
+        DQLocalizedStrings::localizedString(QStringLiteral("AlertMessageText_DeselectAllDuplicatesQuestion")));
     QPushButton *deselect = alert->addButton(buttonText("ButtonTitle_DeselectAll"), QMessageBox::AcceptRole);
     alert->addButton(buttonText("ButtonTitle_Cancel"), QMessageBox::RejectRole);
     alert->setDefaultButton(deselect);
@@ -847,8 +846,7 @@ void DQCollectorViewController::closeJunkWindow()
     if (!m_junkWindow)
         return;
     m_junkWindow->closeAndStop();
-    m_junkWindow->deleteLater();
-    m_junkWindow = nullptr;
+    delete m_junkWindow;
 }
 
 void DQCollectorViewController::layoutErrorsList()

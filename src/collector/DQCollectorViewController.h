@@ -13,9 +13,9 @@
 #include <QTimer>
 
 #include <atomic>
-#include <optional>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DQCleanupSummary;
 class DQCollectorAnimator;
@@ -48,10 +48,7 @@ class QMenu;
 //
 // States of the overlay: closed, opening (0.41 s, until the list starts to drop), open, closing
 // (until its views are gone); a toggle while opening or closing is dropped. Main thread only.
-class DQCollectorViewController : public QObject,
-                                  public DQCollectorSet,
-                                  public DQQLDataSource,
-                                  public DQRemovalHost
+class DQCollectorViewController : public QObject, public DQCollectorSet, public DQQLDataSource, public DQRemovalHost
 {
     Q_OBJECT
 

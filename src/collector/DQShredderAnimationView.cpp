@@ -1,6 +1,5 @@
 #include "collector/DQShredderAnimationView.h"
 
-#include "platform/DQMainThread.h"
 #include "platform/ui/DQNamedImages.h"
 
 #include <QPainter>
@@ -71,24 +70,21 @@ void DQShredderAnimationView::generateNewJunk()
     shred->fallDistance = height() - shred->startFrame.top();
     shred->fallMs = int(std::max<qreal>(shred->fallDistance, 0) / 100 * 150);
     m_shreds.append(shred);
-    DQMainThread::runAfter(this, 10, [this, shred] {
-        if (m_shreds.contains(shred))
-            dropDownJunk(shred);
-    });
+    dropDownJunk(shred);
     update();
 }
 
 void DQShredderAnimationView::dropDownJunk(Shred *shred)
 {
+    // The clock of the fall runs 0.1 s past its end, below the screen, before the shred goes.
+    const int lifetime = std::max(shred->fallMs, 0) + 100;
     auto *fall = new QVariantAnimation(this);
     fall->setStartValue(0);
-    fall->setEndValue(std::max(shred->fallMs, 1));
-    fall->setDuration(std::max(shred->fallMs, 1));
+    fall->setEndValue(lifetime);
+    fall->setDuration(lifetime);
     shred->fall = fall;
     connect(fall, &QVariantAnimation::valueChanged, this, [this] { update(); });
-    connect(fall, &QVariantAnimation::finished, this, [this, shred] {
-        DQMainThread::runAfter(this, 100, [this, shred] { removeShred(shred); });
-    });
+    connect(fall, &QVariantAnimation::finished, this, [this, shred] { removeShred(shred); });
     fall->start(QAbstractAnimation::DeleteWhenStopped);
 }
 

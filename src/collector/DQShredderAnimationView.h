@@ -26,10 +26,10 @@ public:
         QRectF startFrame;
         QPixmap image;
         QString imageName;
-        qreal fallDistance = 0;    // from the start to just below the screen
+        qreal fallDistance = 0; // from the start to just below the screen
         int fallMs = 0;
-        int rotationMs = 0;        // one swing, which then swings back
-        qreal rotationFrom = 0;    // radians
+        int rotationMs = 0;     // one swing, which then swings back
+        qreal rotationFrom = 0; // radians
         qreal rotationTo = 0;
         QPointer<QVariantAnimation> fall;
     };

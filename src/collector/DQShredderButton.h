@@ -22,7 +22,10 @@ public:
 
     // What one paint shows, for the looks.
     bool drawsTrashIcon() const { return m_tag == kTrashIconTag && m_shouldDrawTrashIcon; }
-    QString trashIconName() const { return isEnabled() ? QStringLiteral("TrashIcon") : QStringLiteral("TrashIconGrey"); }
+    QString trashIconName() const
+    {
+        return isEnabled() ? QStringLiteral("TrashIcon") : QStringLiteral("TrashIconGrey");
+    }
     qreal trashIconOpacity() const { return isEnabled() ? 1.0 : 0.5; }
     QColor titleColor() const;
     QRectF titleRect() const;

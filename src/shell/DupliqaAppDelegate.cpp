@@ -1,5 +1,6 @@
 #include "shell/DupliqaAppDelegate.h"
 
+#include "collector/DQCollectorViewController.h"
 #include "engine/DQDuplicatesController.h"
 #include "engine/DQDuplicatesLocator.h"
 #include "engine/DQIgnoreList.h"
@@ -20,7 +21,6 @@
 #include "platform/DQUserAccount.h"
 #include "platform/DQUserDefaults.h"
 #include "platform/ui/DQNamedImages.h"
-#include "collector/DQCollectorViewController.h"
 #include "results/DQResultsViewController.h"
 #include "scan-window/DQMainWindow.h"
 #include "scan-window/DQScanWindowController.h"
