@@ -5,7 +5,9 @@
 #include "collector/DQCollectorAnimator.h"
 #include "collector/DQCollectorListModel.h"
 #include "collector/DQCollectorOverlay.h"
+#include "collector/DQCollectorRemoval.h"
 #include "collector/DQCollectorShadowView.h"
+#include "collector/DQCollectorTexts.h"
 #include "collector/DQCollectorViewController.h"
 #include "collector/DQPrinterView.h"
 #include "collector/DQPromotionDecision.h"
@@ -26,11 +28,6 @@
 #include <cmath>
 
 namespace {
-
-QString buttonText(const char *key)
-{
-    return DQLocalizedStrings::localizedString(QString::fromLatin1(key), QStringLiteral("Buttons"));
-}
 
 void trackPromo(const QString &category, const QString &label)
 {
@@ -108,11 +105,11 @@ void DQCleanupSummary::removeFinishedWithSize(quint64 size, quint64 files, bool 
     if (services.postCleanCompleteNotification)
         services.postCleanCompleteNotification(size);
     m_collector->setWindowButtonEnabled(DQMainWindow::Miniaturizable, true);
-    overlay->shreddButton()->setText(buttonText("ButtonTitle_Remove"));
-    overlay->shreddButton()->setToolTip(buttonText("ButtonToolTip_Remove"));
+    overlay->shreddButton()->setText(DQCollectorTexts::buttonText("ButtonTitle_Remove"));
+    overlay->shreddButton()->setToolTip(DQCollectorTexts::buttonText("ButtonToolTip_Remove"));
     // Whatever the setting says now: a window opened at the start must not outlive its run.
-    m_collector->closeJunkWindow();
-    m_collector->setShredInProgress(false);
+    m_collector->removal()->closeJunkWindow();
+    m_collector->removal()->setShredInProgress(false);
     m_collector->setNeedRefreshing(true);
 
     const std::shared_ptr<DQDuplicatesController> store = m_collector->duplicatesController();
@@ -137,14 +134,14 @@ void DQCleanupSummary::removeFinishedWithSize(quint64 size, quint64 files, bool 
         overlay->closeCollectorButton()->setEnabled(false);
         overlay->backToResultsFailed()->setEnabled(false);
         m_doneAction = DoneAction::NewScan;
-        m_doneToolTip = buttonText("ButtonToolTip_ScanAnotherFolder");
+        m_doneToolTip = DQCollectorTexts::buttonText("ButtonToolTip_ScanAnotherFolder");
     } else {
         overlay->closeCollectorButton()->setEnabled(true);
         m_closeButton->setEnabled(true);
         m_closeButton->show();
         overlay->backToResultsFailed()->setEnabled(true);
         m_doneAction = DoneAction::BackToResults;
-        m_doneToolTip = buttonText("ButtonToolTip_BackToResults");
+        m_doneToolTip = DQCollectorTexts::buttonText("ButtonToolTip_BackToResults");
         if (!stopped)
             overlay->shreddButton()->setEnabled(false);
     }
@@ -241,7 +238,7 @@ void DQCleanupSummary::showErrorsList()
     QPointer<DQCollectorViewController> collector(m_collector);
     m_collector->animator()->after(DQCollectorViewController::kLayoutDelayMs, [collector] {
         if (collector)
-            collector->layoutErrorsList();
+            collector->removal()->layoutErrorsList();
     });
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "collector/DQCleanupSummaryPanel.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QPushButton>
@@ -7,7 +9,6 @@
 #include <QString>
 
 class DQAdditionalInfoController;
-class DQCleanupSummaryPanel;
 class DQCollectorViewController;
 class OVAchievementsController;
 class QWidget;

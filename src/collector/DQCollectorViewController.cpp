@@ -3,13 +3,15 @@
 #include "collector/DQCleanupSummary.h"
 #include "collector/DQCleanupSummaryPanel.h"
 #include "collector/DQCollectorAnimator.h"
+#include "collector/DQCollectorListActions.h"
 #include "collector/DQCollectorListModel.h"
 #include "collector/DQCollectorOverlay.h"
+#include "collector/DQCollectorRemoval.h"
 #include "collector/DQCollectorShadowView.h"
+#include "collector/DQCollectorTexts.h"
 #include "collector/DQJunkWindow.h"
 #include "collector/DQOutlineView.h"
 #include "collector/DQPrinterView.h"
-#include "collector/DQRemovalEngine.h"
 #include "collector/DQShredderButton.h"
 #include "collector/DQShredderView.h"
 #include "engine/DQDuplicatesController.h"
@@ -51,17 +53,6 @@ namespace {
 
 std::atomic<bool> firstCleanupChecked{false};
 
-QString buttonText(const char *key)
-{
-    return DQLocalizedStrings::localizedString(QString::fromLatin1(key), QStringLiteral("Buttons"));
-}
-
-void track(const char *category, const char *action, const QString &label = QString(), qint64 value = 1)
-{
-    DQScanWindowAnalytics::trackEvent(QString::fromLatin1(category), QString::fromLatin1(action), label, value);
-}
-
-const QString removeHardAnimationsKey = QStringLiteral("RemoveHardAnimations");
 const QString collectorDidUpdateRemovedFiles = QStringLiteral("CollectorDidUpdateRemovedFiles");
 
 } // namespace
@@ -84,14 +75,14 @@ DQCollectorViewController::DQCollectorViewController(const DQCollectorContext &c
     QWidget *frameView = m_window ? m_window->frameView() : nullptr;
     m_overlay = new DQCollectorOverlay(host, frameView, m_listModel, m_failedModel, this);
     m_summary = new DQCleanupSummary(this);
-    m_engine = std::make_unique<DQRemovalEngine>(context.store, this);
+    m_removal = new DQCollectorRemoval(this, context.store);
     connectViews();
-    buildMenus();
+    m_listActions = new DQCollectorListActions(this);
     m_observers.append(DQNotificationCenter::defaultCenter().addObserver(
         DQCollectorShadowView::hideCollectorNotification(), nullptr, this,
         [this](const DQNotification &) { showHideCollector(nullptr); }));
     if (m_totals)
-        connect(m_totals, &DQCollectorTotals::countChanged, this, [this] { marksChanged(); });
+        connect(m_totals, &DQCollectorTotals::countChanged, this, [this] { m_listActions->marksChanged(); });
     if (m_window)
         m_window->installEventFilter(this);
     if (auto *results = dynamic_cast<DQResultsViewController *>(m_results)) {
@@ -109,9 +100,9 @@ DQCollectorViewController::~DQCollectorViewController()
         DQNotificationCenter::defaultCenter().removeObserver(id);
     if (auto *results = dynamic_cast<DQResultsViewController *>(m_results))
         results->setQlDataSource(nullptr);
-    closeJunkWindow();
-    // The engine goes first: its run must not report to a half-destroyed host.
-    m_engine.reset();
+    // The removal goes first: its run must not report to a half-destroyed collector.
+    delete m_removal;
+    m_removal = nullptr;
 }
 
 std::unique_ptr<DQCollectorSet> DQCollectorViewController::create(const DQCollectorContext &context)
@@ -131,15 +122,14 @@ void DQCollectorViewController::connectViews()
 {
     DQOutlineView *table = m_overlay->filesToRemoveTable();
     connect(m_overlay->shreddButton(), &QAbstractButton::clicked, this,
-            [this] { shreddList(m_overlay->shreddButton()); });
+            [this] { m_removal->shreddList(m_overlay->shreddButton()); });
     connect(m_overlay->listCloseButton(), &QAbstractButton::clicked, this, [this] {
         // The button's shortcut is Escape; a key press reaches it as a click without a mouse.
         closeButtonAction(!(QGuiApplication::mouseButtons() & Qt::LeftButton) &&
                           !m_overlay->listCloseButton()->underMouse());
     });
     connect(m_overlay->closeCollectorButton(), &QAbstractButton::clicked, this, [this] { closeButtonAction(); });
-    connect(m_overlay->putBackButton(), &QAbstractButton::clicked, this,
-            [this] { putBack(m_overlay->putBackButton()); });
+    connect(m_overlay->putBackButton(), &QAbstractButton::clicked, this, [this] { m_listActions->putBack(); });
     connect(m_overlay->backToResultsFailed(), &QAbstractButton::clicked, this, [this] { doneButtonAction(); });
     connect(m_summary, &DQCleanupSummary::closeClicked, this, [this] { closeButtonAction(); });
     connect(m_summary, &DQCleanupSummary::shareClicked, this, [this] { twitterAction(m_summary->socialView()); });
@@ -152,39 +142,10 @@ void DQCollectorViewController::connectViews()
     connect(table, &DQOutlineView::showQuickLook, this, &DQCollectorViewController::showQuickLook);
     connect(table, &QAbstractItemView::clicked, this, [this](const QModelIndex &index) {
         if (index.column() == DQCollectorListModel::PutBackColumn)
-            removeFileFromCollector(index.row());
+            m_listActions->removeFileFromCollector(index.row());
     });
     connect(table->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &DQCollectorViewController::quickLookSelectionChanged);
-}
-
-void DQCollectorViewController::buildMenus()
-{
-    const auto popupFor = [this](DQOutlineView *table, QMenu *menu) {
-        connect(table, &QWidget::customContextMenuRequested, this, [this, table, menu](const QPoint &position) {
-            const QModelIndex index = table->indexAt(position);
-            table->setClickedRow(index.isValid() ? index.row() : -1);
-            for (QAction *action : menu->actions()) {
-                bool hidden = false;
-                action->setEnabled(
-                    validateMenuItem(action->objectName() == QStringLiteral("dontShowAdAgain"), &hidden));
-                action->setVisible(!hidden);
-            }
-            table->drawContextMenuHighlightForRow(table->clickedRow());
-            menu->popup(table->viewport()->mapToGlobal(position));
-        });
-        connect(menu, &QMenu::aboutToHide, table, [table] { table->drawContextMenuHighlightForRow(-1); });
-    };
-    m_listMenu = new QMenu(m_overlay->filesToRemoveTable());
-    m_listMenu->addAction(DQLocalizedStrings::localizedString(QStringLiteral("MenuItemTitle_KeepFile")), this,
-                          [this] { keepFile(); });
-    m_listMenu->addAction(DQLocalizedStrings::localizedString(QStringLiteral("MenuItemTitle_ShowInFileManager")), this,
-                          [this] { revealInFinder(); });
-    popupFor(m_overlay->filesToRemoveTable(), m_listMenu);
-    m_failedMenu = new QMenu(m_overlay->failedFilesTable());
-    m_failedMenu->addAction(DQLocalizedStrings::localizedString(QStringLiteral("MenuItemTitle_ShowInFileManager")),
-                            this, [this] { revealInFinderFailed(); });
-    popupFor(m_overlay->failedFilesTable(), m_failedMenu);
 }
 
 // --- the model ------------------------------------------------------------------------------------
@@ -216,20 +177,6 @@ void DQCollectorViewController::setCollectorExpanded(bool expanded)
         m_expandedChanged(expanded);
 }
 
-void DQCollectorViewController::setShredInProgress(bool inProgress)
-{
-    if (m_shredInProgress == inProgress)
-        return;
-    m_shredInProgress = inProgress;
-    Q_EMIT shredInProgressChanged(inProgress);
-}
-
-void DQCollectorViewController::setLibraryApplicationsLaunched(bool iPhoto, bool iTunes)
-{
-    m_iPhotoWasLaunched = iPhoto;
-    m_iTunesWasLaunched = iTunes;
-}
-
 void DQCollectorViewController::setWindowState(int state)
 {
     if (m_controller)
@@ -244,29 +191,80 @@ void DQCollectorViewController::setWindowButtonEnabled(int flag, bool enabled)
     m_window->setStyleMask(enabled ? (m_window->styleMask() | bit) : (m_window->styleMask() & ~bit));
 }
 
-DQMainWindow *DQCollectorViewController::window() const
+bool DQCollectorViewController::removalRunning() const
 {
-    return m_window;
+    return m_removal->shredInProgress();
 }
 
-QMenu *DQCollectorViewController::listMenu() const
+bool DQCollectorViewController::shredInProgress() const
 {
-    return m_listMenu;
+    return m_removal->shredInProgress();
 }
 
-QMenu *DQCollectorViewController::failedListMenu() const
+QDateTime DQCollectorViewController::cleanStartDate() const
 {
-    return m_failedMenu;
+    return m_removal->cleanStartDate();
 }
 
-QWidget *DQCollectorViewController::putBackAlert() const
+qint64 DQCollectorViewController::errorFilesCount() const
 {
-    return m_putBackAlert;
+    return m_removal->errorFilesCount();
+}
+
+quint64 DQCollectorViewController::failedSize() const
+{
+    return m_removal->failedSize();
+}
+
+const QList<std::shared_ptr<DQFile>> &DQCollectorViewController::failedFiles() const
+{
+    return m_removal->failedFiles();
+}
+
+bool DQCollectorViewController::iPhotoWasLaunched() const
+{
+    return m_removal->iPhotoWasLaunched();
+}
+
+bool DQCollectorViewController::iTunesWasLaunched() const
+{
+    return m_removal->iTunesWasLaunched();
+}
+
+void DQCollectorViewController::setLibraryApplicationsLaunched(bool iPhoto, bool iTunes)
+{
+    m_removal->setLibraryApplicationsLaunched(iPhoto, iTunes);
 }
 
 DQJunkWindow *DQCollectorViewController::junkWindow() const
 {
-    return m_junkWindow;
+    return m_removal->junkWindow();
+}
+
+void DQCollectorViewController::putBack(QObject *sender)
+{
+    Q_UNUSED(sender);
+    m_listActions->putBack();
+}
+
+DQCollectorTotals *DQCollectorViewController::totals() const
+{
+    return m_totals;
+}
+
+void DQCollectorViewController::shreddList(QObject *sender)
+{
+    m_removal->shreddList(sender);
+}
+
+void DQCollectorViewController::stopRemoval(std::function<void()> idle)
+{
+    m_removal->stopRemoval(std::move(idle));
+}
+
+DQMainWindow *DQCollectorViewController::window() const
+{
+    return m_window;
 }
 
 // --- opening and closing --------------------------------------------------------------------------
@@ -279,8 +277,8 @@ void DQCollectorViewController::showHideCollector(QObject *sender)
     firstCleanupCheck();
     DQShredderButton *button = m_overlay->shreddButton();
     button->setShouldDrawTrashIcon(true);
-    button->setText(buttonText("ButtonTitle_Remove"));
-    button->setToolTip(buttonText("ButtonToolTip_Remove"));
+    button->setText(DQCollectorTexts::buttonText("ButtonTitle_Remove"));
+    button->setToolTip(DQCollectorTexts::buttonText("ButtonToolTip_Remove"));
     closePreviewPanel();
     const bool opening = !m_collectorExpanded;
     ++m_generation;
@@ -379,8 +377,8 @@ void DQCollectorViewController::layoutList(quint64 generation)
 {
     if (generation != m_generation)
         return;
-    m_listMoveMs = kListDropMs;
-    m_animator->moveTo(m_overlay->collectorList(), m_overlay->frameOfCollectorList().topLeft(), m_listMoveMs);
+    m_removal->setListMoveDurationMs(kListDropMs);
+    m_animator->moveTo(m_overlay->collectorList(), m_overlay->frameOfCollectorList().topLeft(), kListDropMs);
     m_animationInProgress = false;
 }
 
@@ -399,7 +397,7 @@ void DQCollectorViewController::closeCollector()
     QWidget *list = m_overlay->collectorList();
     if (!list->isHidden() && DQViewAlpha::alphaValue(list) > 0) {
         slideAway(list);
-    } else if (m_errorFilesCount > 0 && !m_overlay->errorsList()->isHidden()) {
+    } else if (m_removal->errorFilesCount() > 0 && !m_overlay->errorsList()->isHidden()) {
         slideAway(m_overlay->errorsList());
     } else {
         closingStep();
@@ -445,7 +443,7 @@ void DQCollectorViewController::hideViewsAfterCollector()
             piece, QPoint(piece->x(), m_overlay->frameOfPrinterTop(printerTop).y() - DQCollectorOverlay::kPrinterRise),
             DQCollectorAnimator::kDefaultMs);
     }
-    if (m_errorFilesCount == 0)
+    if (m_removal->errorFilesCount() == 0)
         m_summary->fadeOut();
     const quint64 generation = m_generation;
     m_animator->after(kRemoveViewsDelayMs, [this, generation] { removeViews(generation); });
@@ -482,7 +480,7 @@ void DQCollectorViewController::relayoutOpenViews()
     restingPositions();
     const QRect listFrame = m_overlay->frameOfCollectorList();
     QWidget *list = m_overlay->collectorList();
-    if (m_shredInProgress)
+    if (m_removal->shredInProgress())
         list->setGeometry(listFrame.x(), list->y(), listFrame.width(), listFrame.height());
     else
         list->setGeometry(listFrame);
@@ -517,7 +515,8 @@ void DQCollectorViewController::firstCleanupCheck()
     if (!m_services.launchCount || m_services.launchCount() != 1)
         return;
     const qint64 megabytes = qint64(size() / 1000000);
-    track("First Cleanup", "First Cleanup / Total Selected Size", QStringLiteral("%1 MB").arg(megabytes), megabytes);
+    DQCollectorTexts::track("First Cleanup", "First Cleanup / Total Selected Size",
+                            QStringLiteral("%1 MB").arg(megabytes), megabytes);
     const std::shared_ptr<DQDuplicatesController> store = duplicatesController();
     if (!store)
         return;
@@ -528,7 +527,7 @@ void DQCollectorViewController::firstCleanupCheck()
         for (const std::shared_ptr<DQFile> &file : files)
             types.append(file->selectionType());
         const auto [label, value] = firstCleanupSelection(types);
-        track("First Cleanup", "First Cleanup / Selection", label, value);
+        DQCollectorTexts::track("First Cleanup", "First Cleanup / Selection", label, value);
     });
 }
 
@@ -553,143 +552,23 @@ void DQCollectorViewController::countDuplicates()
         QVariantList{DQSizeText::stringWithSize(bytes), qint64(files)}));
 }
 
-void DQCollectorViewController::removeFileFromCollector(int row)
-{
-    track("Deletion Summary", "Remove File from List");
-    const std::shared_ptr<DQFile> file = m_listModel->fileAt(row);
-    if (!file || !m_selecting)
-        return;
-    const QModelIndex current = m_overlay->filesToRemoveTable()->currentIndex();
-    const bool selected = m_overlay->filesToRemoveTable()->selectionModel()->isRowSelected(row, QModelIndex());
-    m_pendingPutBack = PendingPutBack{row, selected || (current.isValid() && current.row() == row), file};
-    // The mark changes on the marking queue; the list follows when the totals hear of it.
-    m_selecting->deselectItem(file);
-}
-
-void DQCollectorViewController::marksChanged()
-{
-    if (!m_collectorExpanded || m_shredInProgress || m_summary->panelShown() || !m_overlay->errorsList()->isHidden())
-        return;
-    DQOutlineView *table = m_overlay->filesToRemoveTable();
-    const std::shared_ptr<DQFile> selectedBefore = m_listModel->fileAt(table->currentIndex().row());
-    m_listModel->rearrangeObjects();
-    const std::optional<PendingPutBack> pending = std::exchange(m_pendingPutBack, std::nullopt);
-    if (count() == 0 || m_listModel->rowCount() == 0) {
-        // Nothing left to show: the overlay closes instead of showing an empty list.
-        if (!m_animationInProgress)
-            showHideCollector(nullptr);
-        return;
-    }
-    countDuplicates();
-    int row = m_listModel->rowOf(selectedBefore);
-    // The file that moves up into the put-back file's place takes over its selection.
-    if (pending && pending->wasSelected && m_listModel->rowOf(pending->file) == -1)
-        row = pending->row < m_listModel->rowCount() ? pending->row : -1;
-    if (row >= 0) {
-        table->setCurrentIndex(m_listModel->index(row, DQCollectorListModel::NameColumn));
-        table->selectionModel()->select(m_listModel->index(row, 0),
-                                        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    }
-}
-
-std::shared_ptr<DQFile> DQCollectorViewController::clickedFile(bool failedList) const
-{
-    DQOutlineView *table = failedList ? m_overlay->failedFilesTable() : m_overlay->filesToRemoveTable();
-    DQCollectorListModel *model = failedList ? m_failedModel : m_listModel;
-    return model->fileAt(table->clickedRow());
-}
-
-void DQCollectorViewController::keepFile()
-{
-    const int row = m_overlay->filesToRemoveTable()->clickedRow();
-    if (m_listModel->fileAt(row))
-        removeFileFromCollector(row);
-}
-
-void DQCollectorViewController::revealInFinder()
-{
-    if (const std::shared_ptr<DQFile> file = clickedFile(false); file && m_services.revealInFileManager)
-        m_services.revealInFileManager(file->path());
-}
-
-void DQCollectorViewController::revealInFinderFailed()
-{
-    if (const std::shared_ptr<DQFile> file = clickedFile(true); file && m_services.revealInFileManager)
-        m_services.revealInFileManager(file->path());
-}
-
-void DQCollectorViewController::revealInFinderAction(int row)
-{
-    if (const std::shared_ptr<DQFile> file = m_listModel->fileAt(row); file && m_services.revealInFileManager)
-        m_services.revealInFileManager(file->path());
-}
-
-bool DQCollectorViewController::validateMenuItem(bool isDontShowAdAgain, bool *hidden) const
-{
-    if (isDontShowAdAgain) {
-        if (hidden)
-            *hidden = m_iPhotoWasLaunched;
-        return !m_iPhotoWasLaunched;
-    }
-    if (hidden)
-        *hidden = false;
-    const auto valid = [](const DQOutlineView *table, const DQCollectorListModel *model) {
-        return table->clickedRow() >= 0 && table->clickedRow() < model->rowCount();
-    };
-    return valid(m_overlay->filesToRemoveTable(), m_listModel) || valid(m_overlay->failedFilesTable(), m_failedModel);
-}
-
-bool DQCollectorViewController::validateMenuItem(const QAction *item) const
-{
-    return validateMenuItem(item && item->objectName() == QStringLiteral("dontShowAdAgain"));
-}
-
-void DQCollectorViewController::putBack(QObject *sender)
-{
-    Q_UNUSED(sender);
-    if (m_putBackAlert)
-        return;
-    QWidget *parent = m_window ? static_cast<QWidget *>(m_window) : m_overlay->hostView();
-    auto *alert = new QMessageBox(parent);
-    alert->setObjectName(QStringLiteral("putBackAlert"));
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setText(
-        DQLocalizedStrings::localizedString(QStringLiteral("AlertMessageText_DeselectAllDuplicatesQuestion")));
-    QPushButton *deselect = alert->addButton(buttonText("ButtonTitle_DeselectAll"), QMessageBox::AcceptRole);
-    alert->addButton(buttonText("ButtonTitle_Cancel"), QMessageBox::RejectRole);
-    alert->setDefaultButton(deselect);
-    m_putBackAlert = alert;
-    connect(alert, &QMessageBox::finished, this, [this, alert, deselect] {
-        if (alert->clickedButton() != deselect) {
-            track("Deletion Summary", "Put All Back", QStringLiteral("Closed"));
-            return;
-        }
-        if (const std::shared_ptr<DQDuplicatesController> store = duplicatesController(); store && m_selecting)
-            m_selecting->deselectGroupsInArray(store->allDuplicatesGroups());
-        // From the menu the collector may be closed; putting back never opens it.
-        if (m_collectorExpanded)
-            showHideCollector(nullptr);
-        track("Deletion Summary", "Put All Back", QStringLiteral("Put Back"));
-    });
-    alert->open();
-}
-
 // --- the buttons ---------------------------------------------------------------------------------
 
 void DQCollectorViewController::closeButtonAction(bool fromKeyboard)
 {
     if (m_collectorExpanded) {
-        if (m_cleanStartDate.isValid())
-            track("Cleanup Complete", "Done");
+        if (m_removal->cleanStartDate().isValid())
+            DQCollectorTexts::track("Cleanup Complete", "Done");
         else
-            track("Deletion Summary", "Cancel", fromKeyboard ? QStringLiteral("ESC") : QStringLiteral("Close"));
+            DQCollectorTexts::track("Deletion Summary", "Cancel",
+                                    fromKeyboard ? QStringLiteral("ESC") : QStringLiteral("Close"));
     }
     showHideCollector(nullptr);
 }
 
 void DQCollectorViewController::doneButtonAction()
 {
-    track("Cleanup Complete", "Done");
+    DQCollectorTexts::track("Cleanup Complete", "Done");
     showHideCollector(nullptr);
 }
 
@@ -701,7 +580,7 @@ void DQCollectorViewController::closeSocialWindow()
 
 void DQCollectorViewController::newScan()
 {
-    track("Cleanup Complete", "New Scan");
+    DQCollectorTexts::track("Cleanup Complete", "New Scan");
     // A new scan replaces the result store: nothing to drop, nothing to tell.
     m_needRefreshing = false;
     closeSocialWindow();
@@ -716,10 +595,10 @@ void DQCollectorViewController::newScan()
 
 void DQCollectorViewController::twitterAction(QObject *sender)
 {
-    track("Cleanup Complete", "Share");
+    DQCollectorTexts::track("Cleanup Complete", "Share");
     if (m_services.share)
-        m_services.share(sender, m_summary->achievementsController()->lastTimeSize(), m_iPhotoWasLaunched,
-                         m_iTunesWasLaunched);
+        m_services.share(sender, m_summary->achievementsController()->lastTimeSize(), m_removal->iPhotoWasLaunched(),
+                         m_removal->iTunesWasLaunched());
 }
 
 void DQCollectorViewController::backToScan()
@@ -757,205 +636,6 @@ void DQCollectorViewController::closePreviewPanel()
 {
     if (auto *results = dynamic_cast<DQResultsViewController *>(m_results))
         results->closePreviewPanel();
-}
-
-// --- Remove and Stop ------------------------------------------------------------------------------
-
-void DQCollectorViewController::shreddList(QObject *sender)
-{
-    track("Deletion Summary", "Remove");
-    if (count() == 0) {
-        removeFinishedWithSize(0, 0, false, false);
-        return;
-    }
-    auto *button = qobject_cast<QAbstractButton *>(sender);
-    if (button)
-        button->setEnabled(false);
-    DQShredderButton *shredd = m_overlay->shreddButton();
-    if (m_shredInProgress) {
-        const QRect listFrame = m_overlay->frameOfCollectorList();
-        m_animator->moveTo(m_overlay->collectorList(), QPoint(m_overlay->collectorList()->x(), listFrame.y()),
-                           m_listMoveMs);
-        shredd->setText(buttonText("ButtonTitle_Remove"));
-        shredd->setToolTip(buttonText("ButtonToolTip_Remove"));
-        m_engine->stop();
-    } else {
-        if (!m_services.defaults || !m_services.defaults->boolForKey(removeHardAnimationsKey))
-            setupJunkChildWindow();
-        m_overlay->shadowView()->setMouseDownAllowed(false);
-        setWindowState(DQWindowStateRemoving);
-        setWindowButtonEnabled(DQMainWindow::Miniaturizable, false);
-        shredd->setText(buttonText("ButtonTitle_Stop"));
-        shredd->setToolTip(buttonText("ButtonToolTip_AbortShredding"));
-    }
-    const bool starting = !m_shredInProgress;
-    setShredInProgress(starting);
-    if (starting) {
-        m_cleanStartDate = QDateTime::currentDateTimeUtc();
-        m_engine->start();
-    }
-    if (button) {
-        QPointer<QAbstractButton> guarded(button);
-        DQMainThread::runAfter(this, 100, [guarded] {
-            if (guarded)
-                guarded->setEnabled(true);
-        });
-    }
-}
-
-void DQCollectorViewController::stopRemoval(std::function<void()> idle)
-{
-    if (m_shredInProgress)
-        shreddList(nullptr);
-    m_engine->whenIdle([self = QPointer<DQCollectorViewController>(this), idle = std::move(idle)] {
-        // From the event loop in every case, never inside the caller.
-        DQMainThread::runAsync([self, idle] {
-            if (idle)
-                idle();
-        });
-    });
-}
-
-void DQCollectorViewController::moveCollectorListDown(double points)
-{
-    QWidget *list = m_overlay->collectorList();
-    const QPoint from = m_animator->targetOf(list);
-    m_animator->moveTo(list, from + QPoint(0, int(std::lround(points))), m_listMoveMs);
-}
-
-void DQCollectorViewController::setupJunkChildWindow()
-{
-    if (!m_window || m_window->isFullScreen() || m_junkWindow)
-        return;
-    if (m_services.junkWindowPossible && !m_services.junkWindowPossible())
-        return;
-    QScreen *screen = m_window->screen() ? m_window->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    QPointer<DQMainWindow> window(m_window);
-    const bool candies = m_controller && m_controller->halloweenPeriod();
-    m_junkWindow = new DQJunkWindow(
-        screen->geometry(), [window] { return window ? window->frameGeometry() : QRect(); }, candies);
-    m_junkWindow->show();
-    m_window->raise();
-    m_junkWindow->raise();
-}
-
-void DQCollectorViewController::closeJunkWindow()
-{
-    if (!m_junkWindow)
-        return;
-    m_junkWindow->closeAndStop();
-    delete m_junkWindow;
-}
-
-void DQCollectorViewController::layoutErrorsList()
-{
-    m_listMoveMs = DQCleanupSummary::kErrorsListDropMs;
-    m_animator->moveTo(m_overlay->errorsList(), m_overlay->frameOfCollectorList().topLeft(), m_listMoveMs);
-}
-
-// --- DQRemovalHost --------------------------------------------------------------------------------
-
-void DQCollectorViewController::removalDidStart(double points, double nextMoveDuration)
-{
-    track("Cleanup", "Cleanup Started");
-    if (!m_cleanStartDate.isValid())
-        m_cleanStartDate = QDateTime::currentDateTimeUtc();
-    // A new run starts with an empty failed list.
-    m_failedFiles.clear();
-    m_failedModel->clear();
-    m_errorFilesCount = 0;
-    m_failedSize = 0;
-    m_iPhotoWasLaunched = false;
-    m_iTunesWasLaunched = false;
-    moveCollectorListDown(points);
-    m_listMoveMs = int(std::lround(nextMoveDuration * 1000));
-}
-
-void DQCollectorViewController::removalDidStep()
-{
-    moveCollectorListDown(std::ceil(m_overlay->collectorList()->height() / 21.0));
-}
-
-void DQCollectorViewController::lowerTotals(quint64 size)
-{
-    if (m_totals)
-        m_totals->addDeltas(-qint64(std::min<quint64>(size, quint64(std::numeric_limits<qint64>::max()))), -1);
-}
-
-void DQCollectorViewController::removalDidProcessFile(const std::shared_ptr<DQFile> &file, bool failed)
-{
-    if (!file)
-        return;
-    lowerTotals(file->sizeOnDisk());
-    if (!failed)
-        return;
-    ++m_errorFilesCount;
-    m_failedFiles.append(file);
-    m_failedSize += file->sizeOnDisk();
-}
-
-void DQCollectorViewController::removalWillFinish()
-{
-    m_overlay->shreddButton()->setEnabled(false);
-    m_listMoveMs = kFinalSlideMs;
-    QWidget *list = m_overlay->collectorList();
-    m_animator->moveTo(list, QPoint(list->x(), m_overlay->superPuperView()->height()), m_listMoveMs);
-}
-
-void DQCollectorViewController::removalDidEnd(quint64 removedSize, quint64 removedCount, bool complete, bool stopped)
-{
-    const bool finished = m_shredInProgress && !stopped;
-    setWindowState(finished ? DQWindowStateCleanupComplete : DQWindowStateCollectorOpen);
-    const QString ended = finished ? QStringLiteral("Cleanup Completed") : QStringLiteral("Cleanup Interrupted");
-    const QString prefix = ended + QStringLiteral(" / ");
-    const qint64 megabytes = qint64(removedSize / 1000000);
-    DQScanWindowAnalytics::trackEvent(QStringLiteral("Cleanup"), ended, QString());
-    DQScanWindowAnalytics::trackEvent(QStringLiteral("Cleanup"), prefix + QStringLiteral("Total Deleted Size"),
-                                      QStringLiteral("%1 MB").arg(megabytes), megabytes);
-    DQScanWindowAnalytics::trackEvent(QStringLiteral("Cleanup"), prefix + QStringLiteral("Time Elapsed"),
-                                      DQDateAdditions::humanReadableTimeSinceDate(m_cleanStartDate));
-    DQScanWindowAnalytics::trackEvent(QStringLiteral("Cleanup"), prefix + QStringLiteral("Total Deleted Items"),
-                                      QStringLiteral("%1 Duplicates").arg(removedCount), qint64(removedCount));
-    m_cleanStartDate = QDateTime();
-    if (m_engine) {
-        m_iPhotoWasLaunched = m_iPhotoWasLaunched || m_engine->iPhotoWasLaunched();
-        m_iTunesWasLaunched = m_iTunesWasLaunched || m_engine->iTunesWasLaunched();
-    }
-    removeFinishedWithSize(removedSize, removedCount, complete, stopped || !m_shredInProgress);
-    Q_EMIT removalEnded();
-}
-
-void DQCollectorViewController::fadeNotice(QWidget *notice, bool in)
-{
-    if (in) {
-        notice->setGeometry(m_overlay->centredFrame(notice));
-        DQViewAlpha::setAlphaValue(notice, 0);
-        notice->show();
-        notice->raise();
-        QPointer<QWidget> guarded(notice);
-        m_animator->after(kLayoutDelayMs, [guarded] {
-            if (guarded)
-                DQViewAlpha::animateAlphaValue(guarded, 1);
-        });
-        return;
-    }
-    QPointer<QWidget> guarded(notice);
-    m_animator->after(1500, [guarded] {
-        if (guarded)
-            DQViewAlpha::animateAlphaValue(guarded, 0);
-    });
-}
-
-void DQCollectorViewController::showLibraryNotice(bool photoLibrary)
-{
-    fadeNotice(photoLibrary ? m_overlay->iPhotoRemovePopup() : m_overlay->iTunesRemovePopup(), true);
-}
-
-void DQCollectorViewController::hideLibraryNotice(bool photoLibrary)
-{
-    fadeNotice(photoLibrary ? m_overlay->iPhotoRemovePopup() : m_overlay->iTunesRemovePopup(), false);
 }
 
 void DQCollectorViewController::removeFinishedWithSize(quint64 size, quint64 files, bool completeRemove, bool stopped)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "collector/DQCollectorServices.h"
-#include "collector/DQRemovalHost.h"
 #include "platform/DQNotificationCenter.h"
 #include "results/DQQLDataSource.h"
 #include "scan-window/DQCollectorSet.h"
@@ -19,14 +18,15 @@
 
 class DQCleanupSummary;
 class DQCollectorAnimator;
+class DQCollectorListActions;
 class DQCollectorListModel;
 class DQCollectorOverlay;
+class DQCollectorRemoval;
 class DQCollectorTotals;
 class DQDuplicatesController;
 class DQFile;
 class DQJunkWindow;
 class DQMainWindow;
-class DQRemovalEngine;
 class DQResultsSet;
 class DQResultsViewController;
 class DQScanWindowController;
@@ -48,7 +48,7 @@ class QMenu;
 //
 // States of the overlay: closed, opening (0.41 s, until the list starts to drop), open, closing
 // (until its views are gone); a toggle while opening or closing is dropped. Main thread only.
-class DQCollectorViewController : public QObject, public DQCollectorSet, public DQQLDataSource, public DQRemovalHost
+class DQCollectorViewController : public QObject, public DQCollectorSet, public DQQLDataSource
 {
     Q_OBJECT
 
@@ -59,8 +59,6 @@ public:
     static constexpr int kListDropMs = 1000;
     static constexpr int kListLiftMs = 400;
     static constexpr int kRemoveViewsDelayMs = 300;
-    static constexpr int kRemovalMoveMs = 200;
-    static constexpr int kFinalSlideMs = 500;
     static constexpr int kNewScanDelayMs = 400;
     static constexpr int kJunkPortionMs = 200;
     static constexpr double kShadowOpacity = 0.4;
@@ -79,7 +77,7 @@ public:
     void putBack(QObject *sender) override;
     bool collectorExpanded() const override { return m_collectorExpanded; }
     void setCollectorExpandedChanged(std::function<void(bool expanded)> callback) override;
-    bool removalRunning() const override { return m_shredInProgress; }
+    bool removalRunning() const override;
     void stopRemoval(std::function<void()> idle) override;
 
     // --- DQQLDataSource ---
@@ -98,46 +96,31 @@ public:
     bool collectorNotEmpty() const { return count() > 0; }
     bool collectorIsEmpty() const { return count() == 0; }
     bool animationInProgress() const { return m_animationInProgress; }
-    bool shredInProgress() const { return m_shredInProgress; }
+    bool shredInProgress() const;
     bool needRefreshing() const { return m_needRefreshing; }
     void setNeedRefreshing(bool need) { m_needRefreshing = need; }
-    QDateTime cleanStartDate() const { return m_cleanStartDate; }
-    qint64 errorFilesCount() const { return m_errorFilesCount; }
-    quint64 failedSize() const { return m_failedSize; }
-    const QList<std::shared_ptr<DQFile>> &failedFiles() const { return m_failedFiles; }
-    bool iPhotoWasLaunched() const { return m_iPhotoWasLaunched; }
-    bool iTunesWasLaunched() const { return m_iTunesWasLaunched; }
+    // The last removal's state (DQCollectorRemoval keeps it).
+    QDateTime cleanStartDate() const;
+    qint64 errorFilesCount() const;
+    quint64 failedSize() const;
+    const QList<std::shared_ptr<DQFile>> &failedFiles() const;
+    bool iPhotoWasLaunched() const;
+    bool iTunesWasLaunched() const;
     void setLibraryApplicationsLaunched(bool iPhoto, bool iTunes);
     DQCollectorOverlay *overlay() const { return m_overlay; }
     DQCollectorListModel *listModel() const { return m_listModel; }
     DQCollectorListModel *failedModel() const { return m_failedModel; }
     DQCleanupSummary *summary() const { return m_summary; }
     DQCollectorAnimator *animator() const { return m_animator; }
+    DQCollectorRemoval *removal() const { return m_removal; }
     DQJunkWindow *junkWindow() const;
+    DQCollectorTotals *totals() const;
     DQMainWindow *window() const;
     DQScanWindowController *windowController() const { return m_controller; }
     const DQCollectorServices &services() const { return m_services; }
-    // The frame-origin move time shared by the list and the failed list.
-    int listMoveDurationMs() const { return m_listMoveMs; }
-    void setListMoveDurationMs(int ms) { m_listMoveMs = ms; }
 
-    // --- the list's actions ---
-    // The put-back button of `row` (the cell at column 4).
-    void removeFileFromCollector(int row);
-    // The context menu's Keep: the clicked row's put-back.
-    void keepFile();
-    void revealInFinder();
-    void revealInFinderFailed();
-    void revealInFinderAction(int row);
-    // Whether a context-menu item applies: the strip's "don't show again" while no photo was
-    // trashed; the others while a list has a valid clicked row.
-    bool validateMenuItem(const QAction *item) const;
-    bool validateMenuItem(bool isDontShowAdAgain, bool *hidden = nullptr) const;
-    // The list's context menu (popped up, never run modally).
-    QMenu *listMenu() const;
-    QMenu *failedListMenu() const;
-    // The put-all-back question while it is open.
-    QWidget *putBackAlert() const;
+    // The list's actions and context menus.
+    DQCollectorListActions *listActions() const { return m_listActions; }
 
     // --- the buttons ---
     // Escape on the close button counts as "ESC", a click as "Close".
@@ -150,22 +133,8 @@ public:
     // Remove / Stop.
     void shreddList(QObject *sender);
 
-    // --- geometry and the removal's helpers ---
-    void moveCollectorListDown(double points);
-    void setupJunkChildWindow();
-    void closeJunkWindow();
     // The count line over the list.
     void countDuplicates();
-    void layoutErrorsList();
-
-    // --- DQRemovalHost ---
-    void removalDidStart(double points, double nextMoveDuration) override;
-    void removalDidStep() override;
-    void removalDidProcessFile(const std::shared_ptr<DQFile> &file, bool failed) override;
-    void removalWillFinish() override;
-    void removalDidEnd(quint64 removedSize, quint64 removedCount, bool complete, bool stopped) override;
-    void showLibraryNotice(bool photoLibrary) override;
-    void hideLibraryNotice(bool photoLibrary) override;
 
     // The summary's entry, at the end of every run (DQCleanupSummary does the work).
     void removeFinishedWithSize(quint64 size, quint64 files, bool completeRemove, bool stopped);
@@ -175,18 +144,16 @@ public:
 
 Q_SIGNALS:
     void collectorExpandedChanged(bool expanded);
-    void shredInProgressChanged(bool inProgress);
     // The preview panel is to toggle, or to show the list's new selection.
     void quickLookToggleRequested();
     void quickLookSelectionChanged();
-    // The removal's end has been handed to the summary (tests and the quit wait follow it).
-    void removalEnded();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class DQCleanupSummary;
+    friend class DQCollectorRemoval;
 
     void openCollector();
     void closeCollector();
@@ -198,16 +165,9 @@ private:
     void relayoutOpenViews();
     void firstCleanupCheck();
     void setCollectorExpanded(bool expanded);
-    void setShredInProgress(bool inProgress);
     void setWindowState(int state);
     void setWindowButtonEnabled(int flag, bool enabled);
-    void buildMenus();
     void connectViews();
-    void lowerTotals(quint64 size);
-    std::shared_ptr<DQFile> clickedFile(bool failedList) const;
-    void fadeNotice(QWidget *notice, bool in);
-    // The marks changed (a put-back, a put-all-back, or a gesture elsewhere): the list follows.
-    void marksChanged();
     void restingPositions();
 
     std::weak_ptr<DQDuplicatesController> m_store;
@@ -223,33 +183,14 @@ private:
     DQCollectorAnimator *m_animator;
     DQCollectorOverlay *m_overlay = nullptr;
     DQCleanupSummary *m_summary = nullptr;
-    std::unique_ptr<DQRemovalEngine> m_engine;
-    QPointer<DQJunkWindow> m_junkWindow;
-    QPointer<QMenu> m_listMenu;
-    QPointer<QMenu> m_failedMenu;
-    QPointer<QWidget> m_putBackAlert;
+    DQCollectorRemoval *m_removal = nullptr;
+    DQCollectorListActions *m_listActions = nullptr;
     std::function<void(bool)> m_expandedChanged;
     QList<DQNotificationCenter::ObserverId> m_observers;
 
     bool m_collectorExpanded = false;
     bool m_animationInProgress = false;
-    bool m_shredInProgress = false;
     bool m_needRefreshing = false;
-    bool m_iPhotoWasLaunched = false;
-    bool m_iTunesWasLaunched = false;
-    qint64 m_errorFilesCount = 0;
-    quint64 m_failedSize = 0;
-    QList<std::shared_ptr<DQFile>> m_failedFiles;
-    QDateTime m_cleanStartDate;
-    int m_listMoveMs = 250;
-    // The put-back in progress: the row it was on and whether that row was the selected one.
-    struct PendingPutBack
-    {
-        int row = -1;
-        bool wasSelected = false;
-        std::shared_ptr<DQFile> file;
-    };
-    std::optional<PendingPutBack> m_pendingPutBack;
     // Counts openings and closings, so a delayed step of an earlier one does nothing.
     quint64 m_generation = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "collector/DQCollectorListModel.h"
 #include "collector/DQCollectorOverlay.h"
+#include "collector/DQCollectorRemoval.h"
 #include "collector/DQCollectorViewController.h"
 #include "engine/services/DQAnalyticsEvents.h"
 #include "results/DQResultsModelsTestSupport.h"
@@ -151,8 +152,9 @@ protected:
     // Lets the marking queue finish and the main thread take in what it published.
     void drain()
     {
-        if (const auto marking = selecting())
+        if (const auto marking = selecting()) {
             ASSERT_TRUE(dqtest::spinUntil([&marking] { return !marking->isBusy(); }));
+        }
         dqtest::spinFor(20ms);
     }
 
@@ -186,7 +188,7 @@ protected:
     void runRemoval(int removed, int failed, bool complete, bool stopped)
     {
         m_collector->shreddList(nullptr);
-        m_collector->removalDidStart(100, 0.2);
+        m_collector->removal()->removalDidStart(100, 0.2);
         const auto files = list()->files();
         quint64 bytes = 0;
         for (int i = 0; i < removed && i < files.size(); ++i) {
@@ -195,16 +197,16 @@ protected:
                 files.at(i)->setWasRemoved(true);
                 bytes += files.at(i)->sizeOnDisk();
             }
-            m_collector->removalDidProcessFile(files.at(i), fails);
-            m_collector->removalDidStep();
+            m_collector->removal()->removalDidProcessFile(files.at(i), fails);
+            m_collector->removal()->removalDidStep();
         }
         if (!stopped) {
-            m_collector->removalWillFinish();
+            m_collector->removal()->removalWillFinish();
         } else {
             m_collector->shreddList(nullptr);
         }
         advance(600);
-        m_collector->removalDidEnd(bytes, quint64(removed - failed), complete, stopped);
+        m_collector->removal()->removalDidEnd(bytes, quint64(removed - failed), complete, stopped);
         advance(1200);
     }
 

@@ -1,6 +1,7 @@
 #include "DQCollectorTestSupport.h"
 #include "collector/DQCleanupSummary.h"
 #include "collector/DQCleanupSummaryPanel.h"
+#include "collector/DQCollectorListActions.h"
 #include "collector/DQCollectorShadowView.h"
 #include "collector/DQJunkWindow.h"
 #include "collector/DQOutlineView.h"
@@ -146,7 +147,7 @@ TEST_F(CollectorTest, puttingTheSelectedFileBackSelectsTheFileThatTakesItsRow)
     table->setCurrentIndex(list()->index(2, DQCollectorListModel::NameColumn));
     const auto next = list()->fileAt(3);
     const auto putBack = list()->fileAt(2);
-    m_collector->removeFileFromCollector(2);
+    m_collector->listActions()->removeFileFromCollector(2);
     drain();
     EXPECT_FALSE(putBack->needToRemove());
     EXPECT_EQ(list()->rowCount(), 9);
@@ -170,7 +171,7 @@ TEST_F(CollectorTest, puttingBackTheOnlyFileLeftClosesTheCollector)
     drain();
     ASSERT_NO_FATAL_FAILURE(openFully());
     ASSERT_EQ(list()->rowCount(), 1);
-    m_collector->removeFileFromCollector(0);
+    m_collector->listActions()->removeFileFromCollector(0);
     drain();
     EXPECT_FALSE(m_collector->collectorExpanded()) << "closes instead of showing an empty list";
     advance(800);
@@ -183,7 +184,7 @@ TEST_F(CollectorTest, putAllBackAsksWithoutBlockingAndUnmarksEverythingOnlyWhenC
     ASSERT_NO_FATAL_FAILURE(openFully());
     for (const bool confirm : {false, true}) {
         m_collector->putBack(nullptr);
-        auto *alert = qobject_cast<QMessageBox *>(m_collector->putBackAlert());
+        auto *alert = qobject_cast<QMessageBox *>(m_collector->listActions()->putBackAlert());
         ASSERT_NE(alert, nullptr) << "putBack returned with the question open";
         EXPECT_TRUE(alert->isVisible());
         const QString wanted = confirm ? QStringLiteral("Put All Back") : QStringLiteral("Cancel");
@@ -209,7 +210,7 @@ TEST_F(CollectorTest, putAllBackFromTheMenuWithTheCollectorClosedNeverOpensIt)
 {
     ASSERT_NO_FATAL_FAILURE(markAllButOne());
     m_controller->putAllFilesBackFromList(nullptr);
-    auto *alert = qobject_cast<QMessageBox *>(m_collector->putBackAlert());
+    auto *alert = qobject_cast<QMessageBox *>(m_collector->listActions()->putBackAlert());
     ASSERT_NE(alert, nullptr);
     alert->buttons().constFirst()->text() == QStringLiteral("Put All Back") ? alert->buttons().constFirst()->click()
                                                                             : alert->buttons().constLast()->click();
@@ -235,20 +236,20 @@ TEST_F(CollectorTest, theContextMenuAppliesOnlyToAValidClickedRowAndTheAdvertIte
          {Case{-1, -1, false}, Case{0, -1, true}, Case{9, -1, true}, Case{10, -1, false}, Case{-1, 0, false}}) {
         table->setClickedRow(c.listRow);
         overlay()->failedFilesTable()->setClickedRow(c.failedRow);
-        EXPECT_EQ(m_collector->validateMenuItem(false), c.enabled) << c.listRow << " " << c.failedRow;
+        EXPECT_EQ(m_collector->listActions()->validateMenuItem(false), c.enabled) << c.listRow << " " << c.failedRow;
     }
     bool hidden = true;
-    EXPECT_TRUE(m_collector->validateMenuItem(true, &hidden));
+    EXPECT_TRUE(m_collector->listActions()->validateMenuItem(true, &hidden));
     EXPECT_FALSE(hidden);
     m_collector->setLibraryApplicationsLaunched(true, false);
-    EXPECT_FALSE(m_collector->validateMenuItem(true, &hidden));
+    EXPECT_FALSE(m_collector->listActions()->validateMenuItem(true, &hidden));
     EXPECT_TRUE(hidden);
 
     table->setClickedRow(1);
-    m_collector->revealInFinder();
+    m_collector->listActions()->revealInFinder();
     EXPECT_EQ(m_revealed, QStringList{list()->fileAt(1)->path()});
     table->setClickedRow(-1);
-    m_collector->keepFile();
+    m_collector->listActions()->keepFile();
     drain();
     EXPECT_EQ(list()->rowCount(), 10) << "Keep without a clicked row does nothing";
 }
@@ -282,7 +283,7 @@ TEST_F(CollectorTest, aClickOnTheDimmingLayerClosesWhileTheListShowsAndOnlyCount
     EXPECT_TRUE(m_collector->collectorExpanded());
     EXPECT_EQ(m_events.withAction(QStringLiteral("Click Outside of Dialog")).size(), 1);
     m_collector->shreddList(nullptr);
-    m_collector->removalDidEnd(0, 0, false, true);
+    m_collector->removal()->removalDidEnd(0, 0, false, true);
     advance(100);
 
     shadow->setMouseDownAllowed(true);
@@ -483,20 +484,20 @@ TEST_F(CollectorTest, aSecondRunStartsWithAnEmptyFailedList)
     ASSERT_NO_FATAL_FAILURE(markAllButOne());
     ASSERT_NO_FATAL_FAILURE(openFully());
     m_collector->shreddList(nullptr);
-    m_collector->removalDidStart(100, 0.2);
-    m_collector->removalDidProcessFile(list()->fileAt(0), true);
+    m_collector->removal()->removalDidStart(100, 0.2);
+    m_collector->removal()->removalDidProcessFile(list()->fileAt(0), true);
     EXPECT_EQ(m_collector->errorFilesCount(), 1);
     EXPECT_EQ(m_collector->failedSize(), list()->fileAt(0)->sizeOnDisk());
     EXPECT_EQ(m_controller->collectorTotals()->count(), 9u) << "a failed file leaves the totals too";
     m_collector->shreddList(nullptr);
-    m_collector->removalDidEnd(0, 0, false, true);
+    m_collector->removal()->removalDidEnd(0, 0, false, true);
     m_collector->shreddList(nullptr);
-    m_collector->removalDidStart(100, 0.2);
+    m_collector->removal()->removalDidStart(100, 0.2);
     EXPECT_EQ(m_collector->errorFilesCount(), 0);
     EXPECT_EQ(m_collector->failedSize(), 0u);
     EXPECT_TRUE(m_collector->failedFiles().isEmpty());
     m_collector->shreddList(nullptr);
-    m_collector->removalDidEnd(0, 0, false, true);
+    m_collector->removal()->removalDidEnd(0, 0, false, true);
 }
 
 TEST_F(CollectorTest, removeWithNothingMarkedGoesStraightToTheSummary)
@@ -527,10 +528,10 @@ TEST_F(CollectorTest, removeAndStopSwapTheButtonAndTheWindowStateAndTheListSinks
 
     QWidget *paper = overlay()->collectorList();
     const int rest = paper->y();
-    m_collector->removalDidStart(100, 0.2);
+    m_collector->removal()->removalDidStart(100, 0.2);
     advance(1100);
     EXPECT_EQ(paper->y(), rest + 100);
-    m_collector->removalDidStep();
+    m_collector->removal()->removalDidStep();
     advance(250);
     EXPECT_EQ(paper->y(), rest + 100 + int(std::ceil(paper->height() / 21.0)));
 
@@ -539,7 +540,7 @@ TEST_F(CollectorTest, removeAndStopSwapTheButtonAndTheWindowStateAndTheListSinks
     EXPECT_EQ(button->text(), QStringLiteral("Remove"));
     advance(250);
     EXPECT_EQ(paper->y(), rest) << "a stop lifts the list back to its resting height";
-    m_collector->removalDidEnd(0, 0, false, true);
+    m_collector->removal()->removalDidEnd(0, 0, false, true);
 }
 
 TEST_F(CollectorTest, theJunkWindowOpensWithARunAndClosesAtItsEndWhateverTheSettingSaysThen)
@@ -555,13 +556,13 @@ TEST_F(CollectorTest, theJunkWindowOpensWithARunAndClosesAtItsEndWhateverTheSett
     EXPECT_TRUE(junk->junkDropDownTimer()->isActive());
     m_settings.defaults.setBool(QStringLiteral("RemoveHardAnimations"), true);
     m_collector->shreddList(nullptr);
-    m_collector->removalDidEnd(0, 0, false, true);
+    m_collector->removal()->removalDidEnd(0, 0, false, true);
     EXPECT_FALSE(junk) << "closed and gone";
 
     m_collector->shreddList(nullptr);
     EXPECT_EQ(m_collector->junkWindow(), nullptr) << "\"RemoveHardAnimations\" set: no junk window";
     m_collector->shreddList(nullptr);
-    m_collector->removalDidEnd(0, 0, false, true);
+    m_collector->removal()->removalDidEnd(0, 0, false, true);
 }
 
 TEST_F(CollectorTest, theWaitNoticeShowsCentredAndFadesOut)
@@ -569,12 +570,12 @@ TEST_F(CollectorTest, theWaitNoticeShowsCentredAndFadesOut)
     ASSERT_NO_FATAL_FAILURE(markAllButOne());
     ASSERT_NO_FATAL_FAILURE(openFully());
     QWidget *notice = overlay()->iPhotoRemovePopup();
-    m_collector->showLibraryNotice(true);
+    m_collector->removal()->showLibraryNotice(true);
     advance(400);
     EXPECT_TRUE(notice->isVisible());
     EXPECT_EQ(notice->geometry(), overlay()->centredFrame(notice));
     EXPECT_NEAR(DQViewAlpha::displayedAlphaValue(notice), 1.0, 1e-3);
-    m_collector->hideLibraryNotice(true);
+    m_collector->removal()->hideLibraryNotice(true);
     advance(1500 + 400);
     EXPECT_NEAR(DQViewAlpha::displayedAlphaValue(notice), 0.0, 1e-3);
 }
@@ -598,7 +599,7 @@ TEST_F(CollectorTest, theMenuCommandsReachTheCollectorAndMinimisingClosesIt)
     m_controller->prepareWindowForMiniaturize();
     EXPECT_TRUE(m_collector->collectorExpanded()) << "a removal keeps its collector";
     m_collector->shreddList(nullptr);
-    m_collector->removalDidEnd(0, 0, false, true);
+    m_collector->removal()->removalDidEnd(0, 0, false, true);
 }
 
 TEST_F(CollectorTest, aQuitDuringARemovalWaitsForTheRunToLetGo)
@@ -610,7 +611,7 @@ TEST_F(CollectorTest, aQuitDuringARemovalWaitsForTheRunToLetGo)
     EXPECT_TRUE(m_controller->stopScanToQuit()) << "something still to wait for";
     EXPECT_FALSE(m_collector->shredInProgress()) << "asked to stop";
     EXPECT_EQ(ended.count(), 0) << "never inside the call";
-    m_collector->removalDidEnd(0, 0, false, true);
+    m_collector->removal()->removalDidEnd(0, 0, false, true);
     EXPECT_TRUE(dqtest::spinUntil([&ended] { return ended.count() == 1; }));
 }
 
@@ -622,7 +623,7 @@ TEST_F(CollectorTest, aNewScanDuringARemovalGoesOnOnlyOnceTheRunHasEnded)
     m_controller->newScan(nullptr);
     EXPECT_FALSE(m_collector->shredInProgress()) << "the removal is asked to stop";
     EXPECT_EQ(m_controller->windowState(), DQWindowStateRemoving) << "nothing torn down under the run";
-    m_collector->removalDidEnd(0, 0, false, true);
+    m_collector->removal()->removalDidEnd(0, 0, false, true);
     EXPECT_EQ(m_controller->windowState(), DQWindowStateCollectorOpen);
 }
 
