@@ -63,7 +63,8 @@ void DQCollectorListModel::rearrangeObjects()
     }
     QList<std::shared_ptr<DQFile>> marked;
     for (const std::shared_ptr<DQFile> &file : store->allFiles()) {
-        if (file && file->needToRemove())
+        // A file a stopped run already removed is done with, even though it is still marked.
+        if (file && file->needToRemove() && !file->wasRemoved())
             marked.append(file);
     }
     sortFiles(marked);

@@ -25,7 +25,8 @@ public:
 
     explicit DQCollectorListModel(bool withPutBack, QObject *parent = nullptr);
 
-    // The collector's list: the files of the store whose needToRemove is set ("(needToRemove == 1)").
+    // The collector's list: the files of the store whose needToRemove is set ("(needToRemove == 1)")
+    // and which no run has removed yet.
     void setContent(const std::shared_ptr<DQDuplicatesController> &store);
     // The failed list: these files, in this order.
     void setFiles(const QList<std::shared_ptr<DQFile>> &files);

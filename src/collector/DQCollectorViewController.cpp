@@ -20,6 +20,7 @@
 #include "engine/DQSelectionType.h"
 #include "engine/DQSizeText.h"
 #include "engine/services/DQDateAdditions.h"
+#include "platform/DQBackground.h"
 #include "platform/DQLocalizedStrings.h"
 #include "platform/DQLog.h"
 #include "platform/DQMainThread.h"
@@ -44,7 +45,6 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QScreen>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cmath>
@@ -342,13 +342,14 @@ void DQCollectorViewController::openCollector()
     const quint64 generation = m_generation;
     m_animator->after(kLayoutDelayMs, [this, generation] { layoutCollector(generation); });
 
-    m_overlay->filesToRemoveTable()->clearSelection();
     countDuplicates();
     setWindowState(DQWindowStateCollectorOpen);
     setWindowButtonEnabled(DQMainWindow::Closable, false);
     if (m_window)
         m_window->makeInfoPanelVisible(false);
+    // Focus first: taking the focus would otherwise make the first row current and selected.
     m_overlay->filesToRemoveTable()->setFocus();
+    m_overlay->filesToRemoveTable()->selectionModel()->clear();
 }
 
 void DQCollectorViewController::layoutCollector(quint64 generation)
@@ -521,7 +522,7 @@ void DQCollectorViewController::firstCleanupCheck()
     if (!store)
         return;
     auto files = store->allFiles();
-    QThreadPool::globalInstance()->start([files = std::move(files)] {
+    DQBackground::runOnGlobalPool([files = std::move(files)] {
         QList<int> types;
         types.reserve(qsizetype(files.size()));
         for (const std::shared_ptr<DQFile> &file : files)
@@ -540,7 +541,7 @@ void DQCollectorViewController::countDuplicates()
     if (const std::shared_ptr<DQDuplicatesController> store = duplicatesController()) {
         for (const std::shared_ptr<DQGroup> &group : store->allDuplicatesGroups()) {
             for (const std::shared_ptr<DQFile> &file : group->childrenSnapshot()) {
-                if (file->needToRemove()) {
+                if (file->needToRemove() && !file->wasRemoved()) {
                     ++files;
                     bytes += file->sizeOnDisk();
                 }

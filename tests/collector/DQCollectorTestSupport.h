@@ -16,12 +16,12 @@
 #include "scan-window/SWTestAnimationClock.h"
 #include "selection/DQSelectingController.h"
 
-#include <QMutex>
 #include <QStringList>
 #include <QThreadPool>
 
 #include <gtest/gtest.h>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 // The collector over the results of a real scan of the four-group tree (apple 2, Banana 3, cherry 4,
@@ -39,13 +39,13 @@ public:
     ~EventRecorder() override { DQAnalyticsEvents::setSink(nullptr); }
     void trackEventWithParameters(const QVariantMap &parameters) override
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_events.append(parameters);
     }
     // "category / action / label / value" of each event whose action is `action`.
     QStringList withAction(const QString &action) const
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         QStringList found;
         for (const QVariantMap &event : m_events) {
             if (event.value(QStringLiteral("ea")).toString() == action)
@@ -58,12 +58,12 @@ public:
     }
     void clear()
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_events.clear();
     }
 
 private:
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
     QList<QVariantMap> m_events;
 };
 
