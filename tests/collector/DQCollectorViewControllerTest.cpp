@@ -77,6 +77,20 @@ TEST_F(CollectorTest, openingBringsEveryPieceToItsPlaceAndTheListLandsLast)
     EXPECT_EQ(overlay()->collectorList()->geometry(), listFrame);
 }
 
+TEST_F(CollectorTest, theOpenOverlayFollowsTheWindowWhenItChangesSize)
+{
+    ASSERT_NO_FATAL_FAILURE(markAllButOne());
+    ASSERT_NO_FATAL_FAILURE(openFully());
+    m_controller->window()->resize(m_controller->window()->width() - 100, m_controller->window()->height() - 50);
+    dqtest::spinFor(50ms);
+    const QSize window = m_controller->window()->frameView()->size();
+    EXPECT_EQ(overlay()->superPuperView()->size(), window);
+    EXPECT_EQ(overlay()->collectorList()->geometry(), DQCollectorOverlay::frameOfCollectorList(window));
+    EXPECT_EQ(overlay()->shredderBottom()->geometry(), DQCollectorOverlay::frameOfShredderTop(false, window));
+    EXPECT_EQ(overlay()->shreddButton()->geometry(), overlay()->frameOfShredderButton());
+    EXPECT_EQ(overlay()->shadowView()->geometry(), overlay()->shadowFrame());
+}
+
 TEST(CollectorGeometryTest, thePiecesRestWhereTheWindowsSizeSaysInItsCoordinates)
 {
     const QSize window(1100, 600);
