@@ -493,8 +493,11 @@ bool DQResultsViewController::areMultipleGroupsSelectedInTableView()
 
 void DQResultsViewController::showQuickLook()
 {
-    // Space in the files table: the floating preview over the listed files, from the selected one.
-    if (!m_view || !m_targets->selectedFile())
+    // Space in the files table, or in the collector's list while it lies over the results: the
+    // floating preview over the listed files, from the selected one.
+    if (!m_view)
+        return;
+    if (qlDataSourceReady() ? m_qlDataSource->objectsForQuickLook().isEmpty() : !m_targets->selectedFile())
         return;
     if (!m_previewPanel) {
         m_previewPanel = new DQPreviewPanel(m_view);
@@ -575,6 +578,18 @@ QRect DQResultsViewController::previewPanelZoomOrigin() const
     const int x = frame.x() + int(std::ceil((frame.width() - side) / 2.0)) - 27;
     const int y = frame.y() + int(std::ceil((frame.height() - side) / 2.0)) + 50;
     return {x, y, side, side};
+}
+
+void DQResultsViewController::reloadQuickLook()
+{
+    if (m_previewPanel && m_previewPanel->isVisible())
+        updatePreviewPanelItems();
+}
+
+void DQResultsViewController::closePreviewPanel()
+{
+    if (m_previewPanel && m_previewPanel->isVisible())
+        m_previewPanel->hide();
 }
 
 void DQResultsViewController::setQLDataSource(DQQLDataSource *source)

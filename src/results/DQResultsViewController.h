@@ -119,6 +119,9 @@ public:
     // else a square in the middle of the preview pane. Screen coordinates.
     QRect previewPanelZoomOrigin() const;
     DQPreviewPanel *previewPanel() const { return m_previewPanel; }
+    // The panel shows the items to preview now, when it is open.
+    void reloadQuickLook();
+    void closePreviewPanel();
 
     bool autoselectInProgress() const { return m_autoselectInProgress; }
     bool isDiagramCollapsed() const;

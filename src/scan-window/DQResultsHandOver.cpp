@@ -137,8 +137,9 @@ bool DQResultsHandOver::build(const DQResultsSetFactory &factory, const std::sha
 
 void DQResultsHandOver::drop()
 {
-    if (!m_resultsSet && !m_selecting)
+    if (!m_resultsSet && !m_selecting && !m_collector)
         return;
+    m_collector.reset();
     // From here on no mark reaches the totals, not even one already on its way to the main thread.
     if (m_selecting)
         m_selecting->setDisplay(nullptr);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scan-window/DQCollectorSet.h"
 #include "scan-window/DQResultsSet.h"
 
 #include <QObject>
@@ -44,6 +45,9 @@ public:
     DQCollectorTotals *totals() const { return m_totals; }
     DQCollectorControl *collectorButton() const { return m_collectorButton; }
     DQResultsSet *resultsSet() const { return m_resultsSet.get(); }
+    // The collector over the built browser; none until attachCollector().
+    DQCollectorSet *collector() const { return m_collector.get(); }
+    void attachCollector(std::unique_ptr<DQCollectorSet> collector) { m_collector = std::move(collector); }
     std::shared_ptr<DQSelectingController> selectingController() const { return m_selecting; }
     DQSelectingControllerDisplay *selectingDisplay() const;
     QString selectedMetaGroupName() const { return m_selectedMetaGroupName; }
@@ -103,6 +107,8 @@ private:
     DQResultsSearch *m_search;
 
     std::unique_ptr<DQResultsSet> m_resultsSet;
+    // Goes before the browser it lies over.
+    std::unique_ptr<DQCollectorSet> m_collector;
     std::shared_ptr<DQSelectingController> m_selecting;
     std::unique_ptr<DQSelectionDisplay> m_display;
     // Counts hand-overs and trips back, so a delayed step of an earlier one does nothing.

@@ -10,6 +10,7 @@
 #include "platform/DQMainThread.h"
 #include "scan-window/DQCollectorControl.h"
 #include "scan-window/DQCyberMonView.h"
+#include "scan-window/DQCollectorSet.h"
 #include "scan-window/DQDropView.h"
 #include "scan-window/DQFolderSheet.h"
 #include "scan-window/DQMainWindow.h"
@@ -534,8 +535,20 @@ void DQScanWindowController::newScan(QObject *sender)
 {
     Q_UNUSED(sender);
     if (windowState() == DQWindowStateRemoving) {
-        // The removal owns the result store until it ends; a new scan would pull it away.
-        DQLog::write(QStringLiteral("New scan refused while files are being removed"));
+        // The removal holds the result store until it has finished the file in hand; the new scan
+        // goes on from there, never under it.
+        DQCollectorSet *collector = collectorViewController();
+        if (!collector || !collector->removalRunning()) {
+            DQLog::write(QStringLiteral("New scan refused while files are being removed"));
+            return;
+        }
+        DQLog::write(QStringLiteral("New scan waits for the removal to stop"));
+        QPointer<DQScanWindowController> self(this);
+        QPointer<QObject> guardedSender(sender);
+        collector->stopRemoval([self, guardedSender] {
+            if (self && self->windowState() != DQWindowStateRemoving)
+                self->newScan(guardedSender);
+        });
         return;
     }
     if (windowState() == DQWindowStateCleanupComplete) {
@@ -601,7 +614,19 @@ bool DQScanWindowController::stopScanToQuit()
     m_phrases->stop();
     if (m_scan)
         m_scan->stopScan();
-    return scanWorkerRunning();
+    DQCollectorSet *collector = collectorViewController();
+    if (collector && collector->removalRunning() && !m_quitAwaitsRemoval) {
+        m_quitAwaitsRemoval = true;
+        QPointer<DQScanWindowController> self(this);
+        collector->stopRemoval([self] {
+            if (!self)
+                return;
+            self->m_quitAwaitsRemoval = false;
+            if (!self->scanWorkerRunning())
+                Q_EMIT self->scanWorkerEnded();
+        });
+    }
+    return scanWorkerRunning() || m_quitAwaitsRemoval;
 }
 
 void DQScanWindowController::workerEnded(const Session &session)
@@ -611,7 +636,8 @@ void DQScanWindowController::workerEnded(const Session &session)
         return;
     if (m_resultsAwaitWorker && windowState() == DQWindowStateDuplicatesFound)
         continueShowingResults();
-    Q_EMIT scanWorkerEnded();
+    if (!m_quitAwaitsRemoval)
+        Q_EMIT scanWorkerEnded();
 }
 
 // --- results hand-over -------------------------------------------------------------------------------
@@ -629,6 +655,11 @@ std::shared_ptr<DQSelectingController> DQScanWindowController::selectingControll
 DQSelectingControllerDisplay *DQScanWindowController::selectingDisplay() const
 {
     return m_handOver ? m_handOver->selectingDisplay() : nullptr;
+}
+
+DQCollectorSet *DQScanWindowController::collectorViewController() const
+{
+    return m_handOver ? m_handOver->collector() : nullptr;
 }
 
 DQCollectorTotals *DQScanWindowController::collectorTotals() const
@@ -728,13 +759,35 @@ void DQScanWindowController::continueShowingResults()
             return;
         }
         slideDelay = DQResultsHandOver::kSlideDelayAfterBuildingMs;
+        buildCollector();
     }
     m_handOver->showResults(slideDelay, [this] { setWindowState(DQWindowStateResultsShown); });
+}
+
+void DQScanWindowController::buildCollector()
+{
+    if (!m_services.makeCollector)
+        return;
+    DQCollectorContext context;
+    context.store = duplicatesController();
+    context.selecting = m_handOver->selectingController();
+    context.results = m_handOver->resultsSet();
+    context.totals = m_handOver->totals();
+    context.window = m_window;
+    context.controller = this;
+    std::unique_ptr<DQCollectorSet> collector = m_services.makeCollector(context);
+    if (!collector) {
+        DQLog::write(QStringLiteral("The collector could not be built"));
+        return;
+    }
+    collector->setCollectorExpandedChanged([this](bool expanded) { m_collectorExpanded = expanded; });
+    m_handOver->attachCollector(std::move(collector));
 }
 
 void DQScanWindowController::dropResults()
 {
     m_resultsAwaitWorker = false;
+    m_collectorExpanded = false;
     if (m_handOver)
         m_handOver->drop();
 }
@@ -766,7 +819,12 @@ void DQScanWindowController::moveViewsBackToScan()
 
 void DQScanWindowController::prepareWindowForMiniaturize()
 {
-    // The collector closes first once it exists (from the collector state on).
+    // The open collector closes before the window goes, except while it removes files: the list
+    // sinking into the shredder is the removal's own, and the run goes on in the minimised window.
+    DQCollectorSet *collector = collectorViewController();
+    if (windowState() >= DQWindowStateCollectorOpen && windowState() != DQWindowStateRemoving && collector &&
+        collector->collectorExpanded())
+        collector->showHideCollector(this);
 }
 
 // --- the results' commands -----------------------------------------------------------------------------
@@ -776,7 +834,10 @@ void DQScanWindowController::showCollector(QObject *sender)
     Q_UNUSED(sender);
     trackEvent(QStringLiteral("Scan Results"), QStringLiteral("Remove Selected"), QString());
     restoreWindowIfMiniaturized();
-    DQLog::write(QStringLiteral("The collector is not available yet"));
+    if (DQCollectorSet *collector = collectorViewController())
+        collector->showHideCollector(sender);
+    else
+        DQLog::write(QStringLiteral("The collector is not available"));
 }
 
 void DQScanWindowController::autoCollect(QObject *sender)
@@ -814,9 +875,11 @@ void DQScanWindowController::putAllFilesBack(QObject *sender)
 
 void DQScanWindowController::putAllFilesBackFromList(QObject *sender)
 {
-    Q_UNUSED(sender);
     restoreWindowIfMiniaturized();
-    DQLog::write(QStringLiteral("The collector is not available yet"));
+    if (DQCollectorSet *collector = collectorViewController())
+        collector->putBack(sender);
+    else
+        DQLog::write(QStringLiteral("The collector is not available"));
 }
 
 void DQScanWindowController::filterChanged(QObject *sender)

@@ -20,7 +20,7 @@
 
 class DQCollectorControl;
 class DQCollectorTotals;
-class DQCollectorViewController;
+class DQCollectorSet;
 class DQDropView;
 class DQDuplicatesController;
 class DQDuplicatesLocator;
@@ -92,8 +92,9 @@ public:
     bool collectorExpanded() const { return m_collectorExpanded; }
     // The browser of the shown (or last shown) result set; none before the first hand-over of a scan.
     DQResultsSet *resultsSet() const;
-    // The collector is not part of the program yet.
-    DQCollectorViewController *collectorViewController() const { return nullptr; }
+    // The collector over the shown result set; none before the first hand-over of a scan, or
+    // without services().makeCollector.
+    DQCollectorSet *collectorViewController() const;
     // The result set's selecting controller, and where it reports marked sizes and warnings.
     std::shared_ptr<DQSelectingController> selectingController() const;
     DQSelectingControllerDisplay *selectingDisplay() const;
@@ -113,7 +114,8 @@ public:
     // Opens the folder sheet; the chosen folders join the drop zone.
     void addScanPath(QObject *sender);
     // Stops the scan and empties the drop zone. From the results it asks first, in a sheet, and goes
-    // on once answered OK; refused while files are being removed.
+    // on once answered OK; during a removal it first stops the removal and goes on once the removal
+    // has finished the file in hand.
     void newScan(QObject *sender);
     // The collector's New Scan after a clean-up: no question, no event.
     void forceNewScan(QObject *sender);
@@ -127,8 +129,8 @@ public:
     // Back from the results to the scan view.
     void backToScan(QObject *sender);
     // The results' commands of the application menu; each brings a minimised window back first.
-    // The marking ones go to the browser; the collector's own (showCollector, putAllFilesBackFromList)
-    // only log until the collector is part of the program.
+    // The marking ones go to the browser, the collector's own (showCollector, putAllFilesBackFromList)
+    // to the collector.
     void showCollector(QObject *sender);
     void autoCollect(QObject *sender);
     void autoSelectAll(QObject *sender);
@@ -140,9 +142,10 @@ public:
     bool validateShowCollectorItem() const { return m_state->validateShowCollectorItem(m_collectorNotEmpty); }
     bool validatePutAllBackItem() const { return m_state->validatePutAllBackItem(); }
 
-    // Quitting: stops the phrases and the running scan, and no scan starts from now on. True while
-    // the scan's worker still holds its locator; scanWorkerEnded() follows from the main queue once
-    // it has let go. Nothing here waits for the worker.
+    // Quitting: stops the phrases, the running scan and a running removal, and no scan starts from
+    // now on. True while the scan's worker still holds its locator or the removal still has a file in
+    // hand; scanWorkerEnded() follows from the main queue once both have let go. Nothing here waits
+    // for a worker.
     bool stopScanToQuit();
     // The current scan's worker has not yet reported that it let go of its locator.
     bool scanWorkerRunning() const { return m_scan && m_scan->workerRunning(); }
@@ -264,6 +267,7 @@ private:
 
     // Results hand-over steps (main thread).
     void continueShowingResults();
+    void buildCollector();
     void dropResults();
     // The registered poster, else the application's (see DQScanWindowServices); none in a bare window.
     DQNotificationPoster *notificationPoster() const;
@@ -297,6 +301,8 @@ private:
     bool m_openPanelIsShown = false;
     bool m_needsRescan = false;
     bool m_halloweenPeriod = false;
+    // A quit waits for the removal to let go of its file.
+    bool m_quitAwaitsRemoval = false;
     // Set by stopScanToQuit(): starts are refused, so the worker a quit waits for stays the current one.
     bool m_quitting = false;
     QStringList m_droppedItemsArray;

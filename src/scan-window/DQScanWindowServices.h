@@ -1,5 +1,6 @@
 #pragma once
 
+#include "scan-window/DQCollectorSet.h"
 #include "scan-window/DQResultsSet.h"
 #include "scan-window/DQTerminationStatus.h"
 
@@ -47,4 +48,7 @@ struct DQScanWindowServices
     // Builds the results browser of a result store. Empty: Show Results does its scan side (stop,
     // texts, state) and logs that the browser is not available.
     DQResultsSetFactory makeResults;
+    // Builds the collector over a result set once its browser is built. Empty: no collector (the
+    // collector's commands only log).
+    DQCollectorSetFactory makeCollector;
 };

@@ -1,5 +1,6 @@
 #include "shell/DupliqaAppDelegate.h"
 
+#include "collector/DQCollectorViewController.h"
 #include "engine/DQDuplicatesController.h"
 #include "engine/DQDuplicatesLocator.h"
 #include "engine/DQIgnoreList.h"
@@ -416,6 +417,7 @@ void DupliqaAppDelegate::createScanWindowControllerIfNeeded()
         return std::unique_ptr<DQResultsSet>(
             std::make_unique<DQResultsViewController>(store, selecting, preferences()));
     };
+    services.makeCollector = &DQCollectorViewController::create;
     m_scanWindowController->setServices(std::move(services));
     attachMainMenu();
 }
