@@ -11,13 +11,11 @@
 #include "collector/DQRemovalEngine.h"
 #include "collector/DQShredderButton.h"
 #include "engine/DQFile.h"
-#include "engine/services/DQDateAdditions.h"
 #include "platform/DQLocalizedStrings.h"
 #include "platform/DQMainThread.h"
 #include "platform/DQUserDefaults.h"
 #include "scan-window/DQCollectorTotals.h"
 #include "scan-window/DQMainWindow.h"
-#include "scan-window/DQScanWindowAnalytics.h"
 #include "scan-window/DQScanWindowController.h"
 #include "scan-window/DQViewAlpha.h"
 #include "scan-window/DQWindowState.h"
@@ -88,7 +86,10 @@ void DQCollectorRemoval::shreddList(QObject *sender)
                                         QPoint(overlay()->collectorList()->x(), listFrame.y()), m_listMoveMs);
         shredd->setText(DQCollectorTexts::buttonText("ButtonTitle_Remove"));
         shredd->setToolTip(DQCollectorTexts::buttonText("ButtonToolTip_Remove"));
-        m_engine->stop();
+        if (m_collector->services().runRemoval)
+            m_collector->services().runRemoval(false);
+        else
+            m_engine->stop();
     } else {
         if (!m_collector->services().defaults || !m_collector->services().defaults->boolForKey(removeHardAnimationsKey))
             setupJunkChildWindow();
@@ -102,7 +103,10 @@ void DQCollectorRemoval::shreddList(QObject *sender)
     setShredInProgress(starting);
     if (starting) {
         m_cleanStartDate = QDateTime::currentDateTimeUtc();
-        m_engine->start();
+        if (m_collector->services().runRemoval)
+            m_collector->services().runRemoval(true);
+        else
+            m_engine->start();
     }
     if (button) {
         QPointer<QAbstractButton> guarded(button);
@@ -170,7 +174,7 @@ void DQCollectorRemoval::layoutErrorsList()
 
 void DQCollectorRemoval::removalDidStart(double points, double nextMoveDuration)
 {
-    DQCollectorTexts::track("Cleanup", "Cleanup Started");
+    // The engine sends the run's analytics events; the screen only follows it.
     if (!m_cleanStartDate.isValid())
         m_cleanStartDate = QDateTime::currentDateTimeUtc();
     // A new run starts with an empty failed list.
@@ -220,16 +224,6 @@ void DQCollectorRemoval::removalDidEnd(quint64 removedSize, quint64 removedCount
 {
     const bool finished = m_shredInProgress && !stopped;
     m_collector->setWindowState(finished ? DQWindowStateCleanupComplete : DQWindowStateCollectorOpen);
-    const QString ended = finished ? QStringLiteral("Cleanup Completed") : QStringLiteral("Cleanup Interrupted");
-    const QString prefix = ended + QStringLiteral(" / ");
-    const qint64 megabytes = qint64(removedSize / 1000000);
-    DQScanWindowAnalytics::trackEvent(QStringLiteral("Cleanup"), ended, QString());
-    DQScanWindowAnalytics::trackEvent(QStringLiteral("Cleanup"), prefix + QStringLiteral("Total Deleted Size"),
-                                      QStringLiteral("%1 MB").arg(megabytes), megabytes);
-    DQScanWindowAnalytics::trackEvent(QStringLiteral("Cleanup"), prefix + QStringLiteral("Time Elapsed"),
-                                      DQDateAdditions::humanReadableTimeSinceDate(m_cleanStartDate));
-    DQScanWindowAnalytics::trackEvent(QStringLiteral("Cleanup"), prefix + QStringLiteral("Total Deleted Items"),
-                                      QStringLiteral("%1 Duplicates").arg(removedCount), qint64(removedCount));
     m_cleanStartDate = QDateTime();
     if (m_engine) {
         m_iPhotoWasLaunched = m_iPhotoWasLaunched || m_engine->iPhotoWasLaunched();

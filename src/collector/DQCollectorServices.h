@@ -31,6 +31,10 @@ struct DQCollectorServices
     // The falling shreds need a window over the screen that ignores the mouse, which the window
     // system must allow (not under Wayland).
     std::function<bool()> junkWindowPossible;
+    // Starts (true) or stops (false) the removal run that the Remove button asks for. Empty: the
+    // removal engine over the shown results. Tests that play the engine's part give a hook that
+    // does nothing, so no run of their own removes files behind their back.
+    std::function<void(bool start)> runRemoval;
     // The settings store ("RemoveHardAnimations", "DontShowAdvertAgain").
     DQUserDefaults *defaults = nullptr;
 

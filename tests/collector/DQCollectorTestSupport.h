@@ -141,6 +141,8 @@ protected:
         services.advertisementMinSize = [] { return quint64(1) << 40; };
         services.junkWindowPossible = [this] { return m_junkWindowPossible; };
         services.defaults = &m_settings.defaults;
+        // The tests play the removal engine's part through the host calls.
+        services.runRemoval = [](bool) {};
         return services;
     }
 

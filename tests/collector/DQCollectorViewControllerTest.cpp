@@ -472,19 +472,18 @@ TEST_P(CollectorSummaryTest, theButtonsTakeTheirRolesForTheRun)
     }
 }
 
-TEST_F(CollectorTest, theEndOfARunSendsItsFourEventsNamedByHowItEnded)
+TEST_F(CollectorTest, theRunsEventsAreTheEnginesAloneAndItsStartTimeGoesWithIt)
 {
+    // The removal engine sends "Cleanup Started" and the four end-of-run events (its own tests
+    // check them); the screen following a run sends none of them a second time.
     ASSERT_NO_FATAL_FAILURE(markAllButOne());
     ASSERT_NO_FATAL_FAILURE(openFully());
     ASSERT_NO_FATAL_FAILURE(runRemoval(2, 0, false, true));
-    EXPECT_EQ(m_events.withAction(QStringLiteral("Cleanup Interrupted")).size(), 1);
-    EXPECT_EQ(m_events.withAction(QStringLiteral("Cleanup Interrupted / Total Deleted Items")),
-              QStringList{"Cleanup / Cleanup Interrupted / Total Deleted Items / 2 Duplicates / 2"});
-    EXPECT_EQ(m_events.withAction(QStringLiteral("Cleanup Interrupted / Time Elapsed")).size(), 1);
+    EXPECT_TRUE(m_events.withAction(QStringLiteral("Cleanup Interrupted")).isEmpty());
+    EXPECT_TRUE(m_events.withAction(QStringLiteral("Cleanup Started")).isEmpty());
     EXPECT_FALSE(m_collector->cleanStartDate().isValid());
     ASSERT_NO_FATAL_FAILURE(runRemoval(8, 0, true, false));
-    EXPECT_EQ(m_events.withAction(QStringLiteral("Cleanup Completed / Total Deleted Size")).size(), 1);
-    EXPECT_EQ(m_events.withAction(QStringLiteral("Cleanup Started")).size(), 2);
+    EXPECT_TRUE(m_events.withAction(QStringLiteral("Cleanup Completed / Total Deleted Size")).isEmpty());
 }
 
 TEST(CollectorSummaryGeometryTest, thePanelIsCentredTenPointsAboveTheMiddleAndTallerWithTheStrip)
