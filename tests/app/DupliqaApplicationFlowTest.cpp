@@ -4,6 +4,12 @@
 // hand with the title bar's totals following, a scan of an excluded folder is refused, and a quit
 // during a long scan asks first, goes on scanning when told to and ends the program when told to.
 
+#include "collector/DQCleanupSummary.h"
+#include "collector/DQCollectorListActions.h"
+#include "collector/DQCollectorListModel.h"
+#include "collector/DQCollectorOverlay.h"
+#include "collector/DQCollectorViewController.h"
+#include "collector/DQShredderButton.h"
 #include "engine/DQDuplicatesController.h"
 #include "engine/DQFile.h"
 #include "engine/DQIgnoreList.h"
@@ -37,15 +43,26 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
+#include <QSettings>
 #include <QTest>
 #include <QToolButton>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
 
 namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
 
 using namespace std::chrono_literals;
 
@@ -173,6 +190,9 @@ TEST_F(DupliqaApplicationFlowTest, theFirstUseGoesFromTheTutorialThroughScansToA
     const QByteArray song(120000, 's');
     tree.write(QStringLiteral("Photos/beach.jpg"), photo);
     tree.write(QStringLiteral("Photos/Copies/beach copy.jpg"), photo);
+    const QByteArray sunset(150000, 'n');
+    tree.write(QStringLiteral("Photos/sunset.jpg"), sunset);
+    tree.write(QStringLiteral("Photos/Copies/sunset copy.jpg"), sunset);
     tree.write(QStringLiteral("Music/song.mp3"), song);
     tree.write(QStringLiteral("Music/Old/song.mp3"), song);
     tree.write(QStringLiteral("Music/unique.txt"), QByteArray(90000, 'u'));
@@ -316,6 +336,74 @@ TEST_F(DupliqaApplicationFlowTest, theFirstUseGoesFromTheTutorialThroughScansToA
     EXPECT_EQ(scanWindow().collectorTotals()->size(), markedTotals().second);
     EXPECT_EQ(scanWindow().collectorButton()->sizeInBytes(), markedTotals().second);
 
+    // The collector: the marked copies are reviewed, one is put back, and the rest go to the Trash
+    // (a private one here); every content keeps a copy on disk.
+    QHash<QString, QByteArray> contentBefore; // every member of every group, by path
+    for (const auto &file : store->allFiles())
+        contentBefore.insert(file->path(), fileBytes(file->path()));
+    scanWindow().showCollector(nullptr);
+    auto *collector = dynamic_cast<DQCollectorViewController *>(scanWindow().collectorViewController());
+    ASSERT_NE(collector, nullptr);
+    ASSERT_TRUE(
+        dqtest::spinUntil([&] { return collector->collectorExpanded() && !collector->animationInProgress(); }, 10s));
+    EXPECT_EQ(state(), DQWindowStateCollectorOpen);
+    ASSERT_EQ(quint64(collector->listModel()->rowCount()), markedByRule);
+    const std::shared_ptr<DQFile> putBack = collector->listModel()->fileAt(0);
+    collector->listActions()->removeFileFromCollector(0);
+    ASSERT_GE(markedByRule, 2u) << "one to put back and one to remove";
+    ASSERT_TRUE(totalsSettled(markedByRule - 1));
+    EXPECT_FALSE(putBack->needToRemove());
+    QList<std::shared_ptr<DQFile>> toRemove;
+    for (const auto &file : store->allFiles()) {
+        if (file->needToRemove())
+            toRemove.append(file);
+    }
+    ASSERT_FALSE(toRemove.isEmpty());
+    EXPECT_EQ(collector->listModel()->rowCount(), toRemove.size());
+
+    const QString dataHome = tree.mkdir(QStringLiteral("data"));
+    const QByteArray dataHomeBefore = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataHome));
+    collector->shreddList(collector->overlay()->shreddButton());
+    EXPECT_EQ(state(), DQWindowStateRemoving);
+    ASSERT_TRUE(
+        dqtest::spinUntil([&] { return !collector->removalRunning() && state() != DQWindowStateRemoving; }, 30s));
+    if (dataHomeBefore.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", dataHomeBefore);
+    EXPECT_EQ(state(), DQWindowStateCleanupComplete);
+    EXPECT_EQ(collector->errorFilesCount(), 0);
+    EXPECT_TRUE(collector->summary()->panelShown()) << "nothing failed: the summary panel, not the failed list";
+    // The removed copies are in the Trash with their .trashinfo; the one put back stays.
+    QStringList trashedPaths;
+    for (const QFileInfo &info :
+         QDir(dataHome + QStringLiteral("/Trash/info")).entryInfoList({QStringLiteral("*.trashinfo")})) {
+        const QSettings trashInfo(info.filePath(), QSettings::IniFormat);
+        trashedPaths.append(
+            QUrl::fromPercentEncoding(trashInfo.value(QStringLiteral("Trash Info/Path")).toByteArray()));
+    }
+    for (const auto &file : toRemove) {
+        EXPECT_FALSE(QFileInfo::exists(file->path())) << file->path().toStdString();
+        EXPECT_TRUE(trashedPaths.contains(file->path())) << file->path().toStdString();
+    }
+    EXPECT_EQ(QDir(dataHome + QStringLiteral("/Trash/files")).entryList(QDir::Files).size(), toRemove.size());
+    EXPECT_TRUE(QFileInfo::exists(putBack->path()));
+    // Every content that was there is still on disk at least once, byte for byte.
+    QSet<QByteArray> contentsLeft;
+    for (auto it = contentBefore.cbegin(); it != contentBefore.cend(); ++it) {
+        if (QFileInfo::exists(it.key()) && fileBytes(it.key()) == it.value())
+            contentsLeft.insert(it.value());
+    }
+    for (const QByteArray &content : contentBefore)
+        EXPECT_TRUE(contentsLeft.contains(content));
+
+    // Done: back to the results (one group still has two copies), then to the scan view.
+    collector->doneButtonAction();
+    ASSERT_TRUE(
+        dqtest::spinUntil([&] { return !collector->collectorExpanded() && !collector->animationInProgress(); }, 10s));
+    EXPECT_EQ(state(), DQWindowStateResultsShown);
+
     // Back to the scan view: the next scans start from the drop zone as before.
     scanWindow().backToScan(nullptr);
     ASSERT_TRUE(dqtest::spinUntil([&] { return state() == DQWindowStateDuplicatesFound; }, 10s));
@@ -329,7 +417,9 @@ TEST_F(DupliqaApplicationFlowTest, theFirstUseGoesFromTheTutorialThroughScansToA
               DQLocalizedStrings::localizedString(QStringLiteral("StatusTextViewStatus_TheOnlyFolderExcluded")));
     EXPECT_EQ(scanWindow().statusView()->subStatus(),
               DQLocalizedStrings::localizedString(QStringLiteral("StatusTextViewSubStatus_CantScanExcludedFolder")));
-    EXPECT_EQ(states.mid(3), (QList<int>{7, 3, 0, 1, 4}));
+    // The results, the collector, the removal, its end and its summary (each sets 10), the results
+    // again, the scan view, then the excluded folder's scan.
+    EXPECT_EQ(states.mid(3), (QList<int>{7, 8, 9, 10, 10, 7, 3, 0, 1, 4}));
 
     // A quit during a long scan asks; going on keeps the scan running.
     scanFromTheDropZone({large});
