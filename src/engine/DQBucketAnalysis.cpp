@@ -429,7 +429,6 @@ void DQBucketAnalysis::prepareGroupMembers(DQReadingPool *pool, const StopCheck 
             return;
         DQFile &member = *m_members[i];
         m_deletable[i] = deletable(member.path()) ? Yes : No;
-        (void)member.getBookMarkData();
         if (member.type() != DQNodeTypeUnknown)
             (void)member.uti();
     });

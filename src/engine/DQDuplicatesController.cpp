@@ -145,7 +145,7 @@ void DQDuplicatesController::addFiles(const Files &files)
     std::lock_guard lock(m_mutex);
     for (const auto &file : files) {
         if (file)
-            m_allFilesHashTable.insert(file->path(), file);
+            m_allFilesHashTable.insert(file);
     }
 }
 
@@ -280,14 +280,19 @@ void DQDuplicatesController::changeFilePath(const QString &oldPath, const QStrin
             removeFile(file);
             return;
         }
+        // The table finds a file by its own path: the old entry goes while that is still the old
+        // path, and the new one is made once it is the new path, so a move onto the same path keeps
+        // the file in the table.
+        {
+            std::lock_guard lock(m_mutex);
+            m_allFilesHashTable.remove(oldPath);
+        }
         file->setPath(toPath);
         if (const std::shared_ptr<DQGroup> group = file->parentGroup())
             group->memberChanged();
         {
             std::lock_guard lock(m_mutex);
-            // Old entry first, so a move onto the same path keeps the file in the table.
-            m_allFilesHashTable.remove(oldPath);
-            m_allFilesHashTable.insert(toPath, file);
+            m_allFilesHashTable.insert(file);
         }
         // A search by path may now find the group, or no longer.
         if (const std::shared_ptr<DQGroup> group = file->parentGroup())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/DQFileTable.h"
 #include "engine/DQMemberFilter.h"
 #include "platform/DQObservable.h"
 
@@ -49,7 +50,7 @@ public:
     using Groups = QList<std::shared_ptr<DQGroup>>;
     using Files = QList<std::shared_ptr<DQFile>>;
     using MetaGroups = QList<std::shared_ptr<DQMetaGroup>>;
-    using FileTable = QHash<QString, std::shared_ptr<DQFile>>;
+    using FileTable = DQFileTable;
 
     DQDuplicatesController();
     ~DQDuplicatesController();

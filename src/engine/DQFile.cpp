@@ -228,6 +228,12 @@ QByteArray DQFile::getBookMarkData() const
     return *values.bookmarkData;
 }
 
+void DQFile::pathWillChange()
+{
+    if (flag(FlagBookmarkDue))
+        (void)getBookMarkData();
+}
+
 void DQFile::setParentFolder(const std::shared_ptr<DQFolder> &folder)
 {
     m_parentFolder = folder;

@@ -72,8 +72,10 @@ public:
     static QString stringForSelectionType(int selectionType);
 
     // Data that finds the file again: made once, on the first request, and kept. See DQFile.cpp
-    // for the encoding.
+    // for the encoding. A file due a bookmark (a group member) has it made before its path in the
+    // model changes, so that it records where the walk found the file; until then it costs nothing.
     QByteArray getBookMarkData() const;
+    void setBookmarkDue() { setFlag(FlagBookmarkDue, true); }
 
     std::shared_ptr<DQFolder> parentFolder() const { return m_parentFolder.lock(); }
     void setParentFolder(const std::shared_ptr<DQFolder> &folder);
@@ -118,6 +120,9 @@ public:
 
     // Same content (see DQContentComparison).
     virtual bool isDuplicateOf(const DQNode &other) const;
+
+protected:
+    void pathWillChange() override;
 
 private:
     struct FileExtras;

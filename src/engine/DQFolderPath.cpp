@@ -38,7 +38,8 @@ const QString &DQFolderPath::path() const
 QString DQFolderPath::joined(const QString &name) const
 {
     const QString &folder = path();
-    const bool slashed = folder.endsWith(QLatin1Char('/'));
+    // Asked for every file the readers open: no out-of-line call for one character.
+    const bool slashed = !folder.isEmpty() && folder.back() == QLatin1Char('/');
     QString whole;
     whole.reserve(folder.size() + (slashed ? 0 : 1) + name.size());
     whole.append(folder);

@@ -5,6 +5,7 @@
 #include "engine/DQNodeType.h"
 #include "engine/DQNodeTypeGenerator.h"
 #include "engine/DQPathComponent.h"
+#include "engine/DQPathComponentsBuilder.h"
 #include "platform/DQMainThread.h"
 #include "platform/DQPath.h"
 
@@ -142,8 +143,9 @@ void DQGroup::addFile(const std::shared_ptr<DQFile> &file)
     if (!file)
         return;
     file->setIgnore(true);
-    // The bookmark is made now, while the file is certainly where the walk found it.
-    (void)file->getBookMarkData();
+    // The bookmark records where the walk found the file: it is made on request, or at the
+    // latest before the file's path in the model changes.
+    file->setBookmarkDue();
     file->setParentGroup(std::static_pointer_cast<DQGroup>(shared_from_this()));
     addChild(file);
     memberChanged();
@@ -318,10 +320,10 @@ QString DQGroup::commonPath() const
             // The member's display path starts at the deepest shared folder. Built outside our lock:
             // it asks for the base path, and a library record may take a while. The folder's name
             // comes from its source path: its title is for the eye, with escaped bytes shown as U+FFFD.
-            const QList<DQPathComponent> components = first->pathComponents();
-            if (!components.isEmpty())
-                common = DQPath::appendingPathComponent(DQPath::fromFileURL(QUrl(base)),
-                                                        DQPath::lastPathComponent(components.first().source()));
+            const std::optional<QString> top = DQPathComponentsBuilder::firstComponentSource(*first);
+            if (top)
+                common =
+                    DQPath::appendingPathComponent(DQPath::fromFileURL(QUrl(base)), DQPath::lastPathComponent(*top));
         }
     }
     std::lock_guard lock(m_lock);

@@ -124,6 +124,7 @@ QString DQNode::fileName() const
 
 void DQNode::setPath(const QString &path)
 {
+    pathWillChange();
     Extras &values = extras();
     std::lock_guard lock(nodeLock());
     auto renamed = std::make_unique<Extras::RenamedPath>();

@@ -108,6 +108,8 @@ public:
 
 protected:
     DQNode();
+    // Called by setPath while the node still has its old path.
+    virtual void pathWillChange() {}
     // The path a node is made with, before any other thread can see it.
     void setInitialPath(const QString &path) { m_path = path; }
     // The same as the path of an entry named name in the folder.
@@ -136,6 +138,7 @@ protected:
         FlagChildrenUndeletable = 1u << 8,
         FlagAllChildrenIgnored = 1u << 9,
         FlagSubtreeIncomplete = 1u << 10,
+        FlagBookmarkDue = 1u << 11,
     };
     bool flag(Flag flag) const { return (m_flags.load(std::memory_order_acquire) & flag) != 0; }
     void setFlag(Flag flag, bool on) const;

@@ -71,23 +71,50 @@ MediaFolderLook mediaFolderLook(int trackType)
 
 } // namespace
 
-QList<DQPathComponent> DQPathComponentsBuilder::build(const DQFile &file, bool *corrupted)
+bool DQPathComponentsBuilder::inLibrary(const DQFile &file)
 {
     const std::shared_ptr<DQNode> root = file.rootFolder();
     const int rootType = root ? root->type() : DQNodeTypeUnknown;
-    const bool musicLibrary = rootType == DQNodeTypeITunesLibrary || rootType == DQNodeTypeCurrentITunesLibrary;
-    const bool photoLibrary = rootType == DQNodeTypeIPhotoLibrary || rootType == DQNodeTypeCurrentIPhotoLibrary ||
-                              rootType == DQNodeTypeNewerIPhotoLibrary;
-    if (!musicLibrary && !photoLibrary)
+    return rootType == DQNodeTypeITunesLibrary || rootType == DQNodeTypeCurrentITunesLibrary ||
+           rootType == DQNodeTypeIPhotoLibrary || rootType == DQNodeTypeCurrentIPhotoLibrary ||
+           rootType == DQNodeTypeNewerIPhotoLibrary;
+}
+
+QList<DQPathComponent> DQPathComponentsBuilder::build(const DQFile &file, bool *corrupted)
+{
+    if (!inLibrary(file))
         return generateRegularPathComponents(file, corrupted);
 
     // Asked on the main thread before the library was read, the record is empty for now; such a
     // list lacks the event or the artist and album, so it is not kept for good.
+    const std::shared_ptr<DQNode> root = file.rootFolder();
+    const int rootType = root->type();
+    const bool musicLibrary = rootType == DQNodeTypeITunesLibrary || rootType == DQNodeTypeCurrentITunesLibrary;
     const QVariantMap record = file.info();
     if (corrupted)
         *corrupted = record.isEmpty();
     return musicLibrary ? iTunesPathComponents(root->path(), file.path(), record)
                         : iPhotoPathComponents(root->path(), file.path(), record);
+}
+
+std::optional<QString> DQPathComponentsBuilder::firstComponentSource(const DQFile &file)
+{
+    // Asked of every group's first member as the scan ends: a folder list is not built (nor kept)
+    // just for its first entry.
+    if (inLibrary(file)) {
+        const QList<DQPathComponent> components = file.pathComponents();
+        if (components.isEmpty())
+            return std::nullopt;
+        return components.first().source();
+    }
+    const QString path = file.path();
+    const qsizetype kept = regularComponentsCount(file, path, nullptr);
+    if (kept == 0)
+        return std::nullopt;
+    QString level = path;
+    for (qsizetype above = 1; above < kept; ++above)
+        level = DQPath::deletingLastPathComponent(level);
+    return level;
 }
 
 QUrl DQPathComponentsBuilder::relativePathURL(const DQFile &file)
@@ -118,23 +145,25 @@ QStringList DQPathComponentsBuilder::componentsToDisplayForPath(const QString &p
     return components;
 }
 
-QList<DQPathComponent> DQPathComponentsBuilder::generateRegularPathComponents(const DQFile &file, bool *corrupted)
+qsizetype DQPathComponentsBuilder::regularComponentsCount(const DQFile &file, const QString &path, bool *corrupted)
 {
-    const QString path = file.path();
     const QStringList pathComponents = DQPath::pathComponents(path);
-    QStringList display = componentsToDisplayForPath(path);
-    const bool fellBack = display.isEmpty();
-    if (fellBack)
-        display = pathComponents;
+    const qsizetype displayed = componentsToDisplayForPath(path).size();
+    const bool fellBack = displayed == 0;
     if (corrupted)
         *corrupted = fellBack;
 
     // The entries above the deepest shared folder are the base's own components: leave them out.
-    const qsizetype shown = display.size();
+    const qsizetype shown = fellBack ? pathComponents.size() : displayed;
     const qsizetype baseLength = DQPath::pathComponents(DQPath::fromFileURL(QUrl(basePathOf(file)))).size();
     const qsizetype dropped = std::max<qsizetype>(baseLength + shown - pathComponents.size(), 0);
-    const qsizetype kept = std::max<qsizetype>(shown - dropped, 0);
+    return std::max<qsizetype>(shown - dropped, 0);
+}
 
+QList<DQPathComponent> DQPathComponentsBuilder::generateRegularPathComponents(const DQFile &file, bool *corrupted)
+{
+    const QString path = file.path();
+    const qsizetype kept = regularComponentsCount(file, path, corrupted);
     QList<DQPathComponent> components;
     components.reserve(kept);
     QString level = path;

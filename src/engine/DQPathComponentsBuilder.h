@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <optional>
+
 class DQFile;
 
 // Builds the display path of a member of a duplicate group (DQFile::pathComponents keeps it):
@@ -26,6 +28,9 @@ public:
     // folder list had to fall back to the plain path components, or a library file's record was
     // not available (the main thread never waits for a library to be read).
     static QList<DQPathComponent> build(const DQFile &file, bool *corrupted);
+    // The source of the first entry of the file's list, if it has one, without building a folder
+    // list.
+    static std::optional<QString> firstComponentSource(const DQFile &file);
 
     // The file's URL relative to its group's base path (DQGroup::basePathForFiles): resolved
     // against that base it gives the file's URL again. A file outside any group is taken relative
@@ -46,4 +51,10 @@ public:
     // when it cannot show the path (it is not absolute). On Linux these are "/" and the path's
     // components, each byte that is not UTF-8 shown as U+FFFD.
     static QStringList componentsToDisplayForPath(const QString &path);
+
+private:
+    // Whether the file lies in a photo or music library, whose lists come from its record.
+    static bool inLibrary(const DQFile &file);
+    // How many folder entries the file's list has (see generateRegularPathComponents).
+    static qsizetype regularComponentsCount(const DQFile &file, const QString &path, bool *corrupted);
 };

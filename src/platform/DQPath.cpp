@@ -93,13 +93,23 @@ QString withoutTrailingSlashes(const QString &path)
 
 QString collapsedSlashes(const QString &path)
 {
-    QString result;
-    result.reserve(path.size());
-    for (const QChar c : path) {
-        if (c == slash && result.endsWith(slash))
+    const QChar *in = path.constData();
+    const qsizetype length = path.size();
+    qsizetype first = 1;
+    while (first < length && !(in[first] == slash && in[first - 1] == slash))
+        ++first;
+    // Nearly every path joined has no doubled slash: it is kept as it is, without a copy.
+    if (first >= length)
+        return withoutTrailingSlashes(path);
+    QString result(length, Qt::Uninitialized);
+    QChar *out = result.data();
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < length; ++i) {
+        if (in[i] == slash && kept > 0 && out[kept - 1] == slash)
             continue;
-        result.append(c);
+        out[kept++] = in[i];
     }
+    result.truncate(kept);
     return withoutTrailingSlashes(result);
 }
 

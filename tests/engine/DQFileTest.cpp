@@ -194,6 +194,19 @@ TEST(DQFileTest, bookmarkDataHoldsThePathAndIdentityAndIsMadeOnce)
     EXPECT_FALSE(relative->getBookMarkData().isEmpty());
 }
 
+TEST(DQFileTest, aGroupMemberMovedBeforeAnyoneAskedKeepsTheBookmarkOfWhereTheWalkFoundIt)
+{
+    const auto member = DQFile::create(QStringLiteral("/data/a.txt"), QString(), 1);
+    const auto loose = DQFile::create(QStringLiteral("/data/b.txt"), QString(), 1);
+    const auto group = DQGroup::create(member);
+
+    member->setPath(QStringLiteral("/elsewhere/a.txt"));
+    loose->setPath(QStringLiteral("/elsewhere/b.txt"));
+    EXPECT_EQ(DQPath::fromNative(member->getBookMarkData().mid(21)), QStringLiteral("/data/a.txt"));
+    // A file outside any group records where it is when first asked.
+    EXPECT_EQ(DQPath::fromNative(loose->getBookMarkData().mid(21)), QStringLiteral("/elsewhere/b.txt"));
+}
+
 TEST(DQFileTest, linksToTheTreeAreWeakUpAndStrongToTheTypedFolder)
 {
     auto folder = DQFolder::create(QStringLiteral("/data"), QString(), 0);

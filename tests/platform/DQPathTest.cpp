@@ -140,8 +140,10 @@ void expectResults(QString (*function)(const QString &, const QString &), const 
 TEST(DQPath, appendingPathComponentJoinsWithOneSlash)
 {
     const TwoArgumentCase cases[] = {
-        {"/a", "b", "/a/b"},    {"/a/", "b", "/a/b"}, {"/a/", "/b", "/a/b"}, {"/", "b", "/b"},           {"", "b", "b"},
-        {"a", "b/c/", "a/b/c"}, {"/a", "", "/a"},     {"/", "", "/"},        {"/a//", "b//c", "/a/b/c"},
+        {"/a", "b", "/a/b"}, {"/a/", "b", "/a/b"},   {"/a/", "/b", "/a/b"},
+        {"/", "b", "/b"},    {"", "b", "b"},         {"a", "b/c/", "a/b/c"},
+        {"/a", "", "/a"},    {"/", "", "/"},         {"/a//", "b//c", "/a/b/c"},
+        {"", "//b", "/b"},   {"/a///", "b", "/a/b"},
     };
     expectResults(DQPath::appendingPathComponent, cases);
 }
