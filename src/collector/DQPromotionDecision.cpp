@@ -5,7 +5,6 @@
 #include "platform/DQApplications.h"
 #include "platform/DQUserDefaults.h"
 
-#include <QUrlQuery>
 
 const QString DQPromotionDecision::DontShowAdvertAgainKey = QStringLiteral("DontShowAdvertAgain");
 const QString DQPromotionDecision::LinkPath = QStringLiteral("/index.php");
@@ -65,21 +64,12 @@ QUrl DQPromotionDecision::promotionLink()
 QUrl DQPromotionDecision::promotionLink(Environment environment)
 {
     environment = completed(std::move(environment));
-    QUrl url(environment.siteHost(), QUrl::StrictMode);
-    if (!url.isValid() || url.host().isEmpty())
+    const QString host = environment.siteHost();
+    if (QUrl(host, QUrl::StrictMode).host().isEmpty())
         return {};
-    url.setPath(LinkPath);
-
-    QUrlQuery query;
-    // The tracker's own selector comes first as a bare "7", without a value.
-    query.addQueryItem(QStringLiteral("7"), QString());
-    query.addQueryItem(QStringLiteral("action"), environment.isCyberMondayPeriodNow()
-                                                     ? QStringLiteral("dupliqa_cybmon_congrats")
-                                                     : QStringLiteral("dupliqabrspromo"));
-    // The site-link arguments arrive encoded value by value; they are taken over as they stand.
-    const QUrlQuery arguments(environment.siteArguments());
-    for (const auto &[key, value] : arguments.queryItems(QUrl::FullyEncoded))
-        query.addQueryItem(key, value);
-    url.setQuery(query);
-    return url;
+    // The tracker's own selector comes first as a bare "7"; the site-link arguments follow as they stand.
+    const QString action = environment.isCyberMondayPeriodNow() ? QStringLiteral("dupliqa_cybmon_congrats")
+                                                                : QStringLiteral("dupliqabrspromo");
+    return DQPreferences::siteLink(host, LinkPath + QStringLiteral("?7&action=") + action + QLatin1Char('&'),
+                                   environment.siteArguments());
 }

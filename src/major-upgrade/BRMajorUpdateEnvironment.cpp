@@ -80,10 +80,7 @@ BRMajorUpdateEnvironment BRMajorUpdateEnvironment::completed() const
         environment.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
     if (!environment.storeLink)
         environment.storeLink = [] {
-            const DQPreferences &preferences = DQPreferences::sharedInstance();
-            return QUrl::fromEncoded(preferences.siteHost().toUtf8() + "/index.php?6&action=upgrademaslink&" +
-                                         preferences.defaultSiteArguments().toUtf8(),
-                                     QUrl::StrictMode);
+            return DQPreferences::sharedInstance().siteLink(QStringLiteral("/index.php?6&action=upgrademaslink&"));
         };
     if (!environment.launch)
         environment.launch = [](const QString &program, const QStringList &arguments, const QString &folder) {
