@@ -40,11 +40,9 @@ constexpr int popoverWidth = 520;
 DQAboutPanelController::Environment completed(DQAboutPanelController::Environment environment)
 {
     if (!environment.trackEvent)
-        environment.trackEvent = [](const QVariantMap &parameters) {
-            BRAnalyticsTracker::defaultTracker().trackEventWithParameters(parameters);
-        };
+        environment.trackEvent = BRAnalyticsTracker::defaultEventHook();
     if (!environment.trackView)
-        environment.trackView = [](const QString &screen) { BRAnalyticsTracker::defaultTracker().trackView(screen); };
+        environment.trackView = BRAnalyticsTracker::defaultViewHook();
     if (!environment.siteHost)
         environment.siteHost = [] { return DQPreferences::sharedInstance().siteHost(); };
     if (!environment.siteArguments)

@@ -39,11 +39,9 @@ constexpr int closeButtonMargin = 10;
 DQTutorialWindowController::Environment completed(DQTutorialWindowController::Environment environment)
 {
     if (!environment.trackEvent)
-        environment.trackEvent = [](const QVariantMap &parameters) {
-            BRAnalyticsTracker::defaultTracker().trackEventWithParameters(parameters);
-        };
+        environment.trackEvent = BRAnalyticsTracker::defaultEventHook();
     if (!environment.trackView)
-        environment.trackView = [](const QString &screen) { BRAnalyticsTracker::defaultTracker().trackView(screen); };
+        environment.trackView = BRAnalyticsTracker::defaultViewHook();
     if (!environment.makeSubscriber)
         environment.makeSubscriber = [] { return std::make_unique<DQEmailSubscriber>(); };
     return environment;

@@ -115,13 +115,10 @@ DupliqaAppDelegate::DupliqaAppDelegate(Environment environment, QObject *parent)
     }
     if (!env.analyticsLaunchFinished)
         env.analyticsLaunchFinished = [] { BRAnalyticsTracker::defaultTracker().applicationDidFinishLaunching(); };
-    if (!env.trackEvent) {
-        env.trackEvent = [](const QVariantMap &parameters) {
-            BRAnalyticsTracker::defaultTracker().trackEventWithParameters(parameters);
-        };
-    }
+    if (!env.trackEvent)
+        env.trackEvent = BRAnalyticsTracker::defaultEventHook();
     if (!env.trackView)
-        env.trackView = [](const QString &screen) { BRAnalyticsTracker::defaultTracker().trackView(screen); };
+        env.trackView = BRAnalyticsTracker::defaultViewHook();
     if (!env.saveCampaign)
         env.saveCampaign = [] { BROrvaneCampaignManager::sharedInstance().saveCampaign(); };
     if (!env.startNotifications) {

@@ -97,6 +97,16 @@ std::array<int, 3> systemVersionNumbers()
 
 } // namespace
 
+std::function<void(const QVariantMap &parameters)> BRAnalyticsTracker::defaultEventHook()
+{
+    return [](const QVariantMap &parameters) { defaultTracker().trackEventWithParameters(parameters); };
+}
+
+std::function<void(const QString &screen)> BRAnalyticsTracker::defaultViewHook()
+{
+    return [](const QString &screen) { defaultTracker().trackView(screen); };
+}
+
 BRAnalyticsTracker &BRAnalyticsTracker::defaultTracker()
 {
     static BRAnalyticsTracker *const tracker = [] {

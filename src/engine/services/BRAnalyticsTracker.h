@@ -69,6 +69,10 @@ public:
     // The process's tracker on the standard user defaults, made on first use from any thread,
     // moved to the main thread and registered as the analytics sink.
     static BRAnalyticsTracker &defaultTracker();
+    // The default tracker's event and screen-view calls as hooks, for the windows whose
+    // environments take their analytics as functions.
+    static std::function<void(const QVariantMap &parameters)> defaultEventHook();
+    static std::function<void(const QString &screen)> defaultViewHook();
 
     // A tracker of its own (tests); the A/B tester defaults to the shared one. Not registered as the sink.
     explicit BRAnalyticsTracker(DQUserDefaults &defaults, BRABTester *abTester = nullptr, QObject *parent = nullptr);

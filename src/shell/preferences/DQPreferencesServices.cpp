@@ -24,11 +24,9 @@ DQPreferencesServices DQPreferencesServices::completed() const
     if (!services.setTrackingEnabled)
         services.setTrackingEnabled = [](bool enabled) { BRAnalyticsTracker::defaultTracker().setEnabled(enabled); };
     if (!services.trackEvent)
-        services.trackEvent = [](const QVariantMap &parameters) {
-            BRAnalyticsTracker::defaultTracker().trackEventWithParameters(parameters);
-        };
+        services.trackEvent = BRAnalyticsTracker::defaultEventHook();
     if (!services.trackView)
-        services.trackView = [](const QString &screen) { BRAnalyticsTracker::defaultTracker().trackView(screen); };
+        services.trackView = BRAnalyticsTracker::defaultViewHook();
     return services;
 }
 
