@@ -33,7 +33,10 @@ def pick_size(rng):
 
 
 class Content:
-    """Unique contents cut from one random pool: an 8-byte serial number in front makes each unique."""
+    """Unique contents cut from one random pool: an 8-byte serial number in front makes each unique.
+
+    A content is kept as its recipe (serial, slices of the pool, bytes to flip), not as its bytes:
+    a tree of a million files would not fit in memory otherwise. bytes_of() makes the bytes."""
 
     def __init__(self, rng):
         self.pool = rng.randbytes(8 * 1024 * 1024)
@@ -41,15 +44,35 @@ class Content:
 
     def unique(self, size, rng):
         self.serial += 1
-        head = self.serial.to_bytes(8, "little")
         if size <= 8:
-            return head[:size]
-        body = bytearray()
+            return (self.serial, size, (), ())
+        slices = []
         need = size - 8
-        while len(body) < need:
+        have = 0
+        while have < need:
             start = rng.randrange(0, len(self.pool) - 4096)
-            body += self.pool[start:start + min(need - len(body), len(self.pool) - start)]
-        return head + bytes(body[:need])
+            length = min(need - have, len(self.pool) - start)
+            slices.append((start, length))
+            have += length
+        return (self.serial, size, tuple(slices), ())
+
+    @staticmethod
+    def flipped(recipe, offset):
+        serial, size, slices, flips = recipe
+        return (serial, size, slices, flips + (offset,))
+
+    def bytes_of(self, recipe):
+        serial, size, slices, flips = recipe
+        head = serial.to_bytes(8, "little")
+        if size <= 8:
+            data = bytearray(head[:size])
+        else:
+            data = bytearray(head)
+            for start, length in slices:
+                data += self.pool[start:start + length]
+        for offset in flips:
+            data[offset] ^= 0xFF
+        return bytes(data)
 
 
 def folder_for(index):
@@ -82,28 +105,28 @@ def main():
             plan.extend(("data", data) for _ in range(rng.randint(2, 5)))
         elif r < 0.114:  # a large pair that differs only between the samples
             size = rng.randint(500_000, 1_500_000)
-            data = bytearray(content.unique(size, rng))
-            other = bytearray(data)
-            other[10_300] ^= 0xFF  # between the head (10000 bytes) and the second sample
-            plan.append(("data", bytes(data)))
-            plan.append(("data", bytes(other)))
+            data = content.unique(size, rng)
+            # The copy differs in one byte, between the head (10000 bytes) and the second sample.
+            plan.append(("data", data))
+            plan.append(("data", Content.flipped(data, 10_300)))
         elif r < 0.116:
             plan.append(("link", content.unique(pick_size(rng), rng)))
         elif r < 0.118:
-            plan.append(("empty", b""))
+            plan.append(("empty", None))
         else:
             plan.append(("data", content.unique(pick_size(rng), rng)))
     plan = plan[: args.files]
     rng.shuffle(plan)
 
     written = 0
-    for index, (kind, data) in enumerate(plan):
+    for index, (kind, recipe) in enumerate(plan):
+        data = content.bytes_of(recipe) if recipe else b""
         folder = os.path.join(args.root, folder_for(index))
         if index % FILES_PER_FOLDER == 0:
             os.makedirs(folder, exist_ok=True)
             # The folder's own file: no other folder can ever equal this one.
             with open(os.path.join(folder, "own.bin"), "wb") as f:
-                f.write(content.unique(rng.randint(64, 512), rng))
+                f.write(content.bytes_of(content.unique(rng.randint(64, 512), rng)))
         path = os.path.join(folder, "file%06d.bin" % index)
         with open(path, "wb") as f:
             f.write(data)
