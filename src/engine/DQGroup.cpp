@@ -113,6 +113,15 @@ int tablePlaceOf(const DQFile &file)
     return 2;
 }
 
+// An absolute path without an empty component or a trailing slash, as the walk writes paths:
+// each of its components is the text between two slashes.
+bool isWalkedPath(const QString &path)
+{
+    if (path.size() < 2 || path.front() != QLatin1Char('/') || path.back() == QLatin1Char('/'))
+        return false;
+    return !path.contains(QLatin1String("//"));
+}
+
 } // namespace
 
 std::shared_ptr<DQGroup> DQGroup::create(std::shared_ptr<DQFile> first)
@@ -272,25 +281,23 @@ QString DQGroup::basePathForFiles() const
     if (!m_basePathString.isEmpty() || members.empty())
         return m_basePathString;
 
-    // The first index at which some member's path leaves the first member's.
-    const QStringList first = DQPath::pathComponents(members.front()->path());
+    // The first index at which some member's path leaves the first member's. The paths are
+    // compared in place: a scan prepares tens of thousands of groups on its own thread, and lists
+    // of every member's components cost it more than the rest of a group's preparation.
+    const QString first = members.front()->path();
     qsizetype firstDifference = -1;
     for (auto it = std::next(members.begin()); it != members.end(); ++it) {
-        const QStringList other = DQPath::pathComponents((*it)->path());
-        const qsizetype shared = std::min(first.size(), other.size());
-        for (qsizetype index = 0; index < shared; ++index) {
-            if (first.at(index) != other.at(index)) {
-                if (firstDifference < 0 || index < firstDifference)
-                    firstDifference = index;
-                break;
-            }
-        }
+        const qsizetype index = DQPath::firstDifferingComponent(first, (*it)->path());
+        if (index >= 0 && (firstDifference < 0 || index < firstDifference))
+            firstDifference = index;
     }
 
     // Components 0 to firstDifference - 1 are shared; the base is the folder above the last of them.
     QString base = QStringLiteral("/");
-    for (qsizetype index = 1; index <= firstDifference - 2; ++index)
-        base += first.at(index) + QLatin1Char('/');
+    for (qsizetype index = 1; index <= firstDifference - 2; ++index) {
+        base += DQPath::pathComponentAt(first, index);
+        base += QLatin1Char('/');
+    }
     m_sharesOnlyRoot = firstDifference >= 0 && firstDifference <= 1;
     m_basePathString = DQPath::fileURL(base).toString(QUrl::FullyEncoded);
     return m_basePathString;
@@ -317,19 +324,37 @@ QString DQGroup::commonPath() const
             // top folder would name a place the others are not in.
             common = QStringLiteral("/");
         } else {
-            // The member's display path starts at the deepest shared folder. Built outside our lock:
-            // it asks for the base path, and a library record may take a while. The folder's name
-            // comes from its source path: its title is for the eye, with escaped bytes shown as U+FFFD.
-            const std::optional<QString> top = DQPathComponentsBuilder::firstComponentSource(*first);
-            if (top)
-                common =
-                    DQPath::appendingPathComponent(DQPath::fromFileURL(QUrl(base)), DQPath::lastPathComponent(*top));
+            common = sharedFolderOf(*first, base);
         }
     }
     std::lock_guard lock(m_lock);
     if (!m_commonPath)
         m_commonPath = common;
     return *m_commonPath;
+}
+
+QString DQGroup::sharedFolderOf(const DQFile &first, const QString &base) const
+{
+    // The member's display path starts at the deepest shared folder, the base's own components
+    // left out: the folder is the first member's component right below the base. Its name comes
+    // from the source path: the title is for the eye, with escaped bytes shown as U+FFFD.
+    const QString basePath = DQPath::fromFileURL(QUrl(base));
+    const qsizetype baseLength = DQPath::pathComponentsCount(basePath);
+    // A plain member (no library record names its place) whose path is written as the walk
+    // writes paths, which is every member a scan makes: its display path is its path's own
+    // components, so the one below the base is read off the path without building the list.
+    if (!first.rootFolder() && baseLength > 0 && first.parentGroup().get() == this) {
+        const QString path = first.path();
+        if (isWalkedPath(path)) {
+            const QStringView top = DQPath::pathComponentAt(path, baseLength);
+            return top.isNull() ? QString() : DQPath::appendingPathComponent(basePath, top.toString());
+        }
+    }
+    // Built outside our lock: it asks for the base path, and a library record may take a while.
+    const std::optional<QString> top = DQPathComponentsBuilder::firstComponentSource(first);
+    if (!top)
+        return QString();
+    return DQPath::appendingPathComponent(basePath, DQPath::lastPathComponent(*top));
 }
 
 QByteArray DQGroup::sortKey(const QString &text)

@@ -152,6 +152,8 @@ private:
     void announcedChange(const QString &key, Change &&change);
     // The key in slot, made from the text first if need be.
     QByteArray keptSortKey(std::optional<QByteArray> &slot, QString (DQGroup::*text)() const) const;
+    // The common path of members whose base path is base, with first as the first member.
+    QString sharedFolderOf(const DQFile &first, const QString &base) const;
     // Adds to the total, or takes away without going below 0; announced.
     void changeTotalSize(quint64 amount, bool subtract);
 

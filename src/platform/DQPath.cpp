@@ -113,6 +113,41 @@ QString collapsedSlashes(const QString &path)
     return withoutTrailingSlashes(result);
 }
 
+// Steps through a path's components in the order pathComponents lists them: "/" for an
+// absolute path, then every name between slashes.
+class ComponentCursor
+{
+public:
+    explicit ComponentCursor(QStringView path) : m_path(path) {}
+
+    // False past the last component.
+    bool next(QStringView &component)
+    {
+        if (m_position == 0 && !m_pastRoot) {
+            m_pastRoot = true;
+            if (m_path.startsWith(slash)) {
+                component = m_path.first(1);
+                return true;
+            }
+        }
+        while (m_position < m_path.size() && m_path.at(m_position) == slash)
+            ++m_position;
+        if (m_position >= m_path.size())
+            return false;
+        qsizetype end = m_path.indexOf(slash, m_position);
+        if (end < 0)
+            end = m_path.size();
+        component = m_path.sliced(m_position, end - m_position);
+        m_position = end;
+        return true;
+    }
+
+private:
+    QStringView m_path;
+    qsizetype m_position = 0;
+    bool m_pastRoot = false;
+};
+
 } // namespace
 
 QString DQPath::fromNative(const char *bytes, qsizetype length)
@@ -301,6 +336,40 @@ QStringList DQPath::pathComponents(const QString &path)
         components << QStringLiteral("/");
     components << path.split(slash, Qt::SkipEmptyParts);
     return components;
+}
+
+qsizetype DQPath::pathComponentsCount(QStringView path)
+{
+    ComponentCursor cursor(path);
+    QStringView component;
+    qsizetype count = 0;
+    while (cursor.next(component))
+        ++count;
+    return count;
+}
+
+QStringView DQPath::pathComponentAt(QStringView path, qsizetype index)
+{
+    ComponentCursor cursor(path);
+    QStringView component;
+    for (qsizetype at = 0; cursor.next(component); ++at) {
+        if (at == index)
+            return component;
+    }
+    return {};
+}
+
+qsizetype DQPath::firstDifferingComponent(QStringView path, QStringView other)
+{
+    ComponentCursor mine(path);
+    ComponentCursor theirs(other);
+    QStringView a;
+    QStringView b;
+    for (qsizetype index = 0; mine.next(a) && theirs.next(b); ++index) {
+        if (a != b)
+            return index;
+    }
+    return -1;
 }
 
 bool DQPath::isSubpath(const QString &path, const QString &parent)

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QUrl>
 
 // Path texts handled the way the desktop's file APIs handle them. These are plain string
@@ -51,6 +52,12 @@ public:
     static QString appendingPathExtension(const QString &path, const QString &extension);
     // "/a/b/" -> {"/", "a", "b"}; "a//b" -> {"a", "b"}.
     static QStringList pathComponents(const QString &path);
+    // The same components read in place, for code that looks at many paths: how many there are,
+    // the one at index (a null view past the last), and the index of the first one at which two
+    // paths differ among those both have (-1 when one path's components start the other's).
+    static qsizetype pathComponentsCount(QStringView path);
+    static QStringView pathComponentAt(QStringView path, qsizetype index);
+    static qsizetype firstDifferingComponent(QStringView path, QStringView other);
     // True when path equals parent or lies below it on a "/" boundary ("/a/bc" is not inside
     // "/a/b"). Trailing slashes are ignored; the parent "/" holds every absolute path.
     // Plain, case-sensitive text comparison.

@@ -4,7 +4,9 @@
 #include "engine/DQFolder.h"
 #include "engine/DQMetaGroupID.h"
 #include "engine/DQNodeType.h"
+#include "engine/DQPathComponentsBuilder.h"
 #include "platform/DQMainThread.h"
+#include "platform/DQPath.h"
 #include "support/TestSupport.h"
 
 #include <QCollator>
@@ -236,6 +238,88 @@ TEST(GroupTest, baseAndCommonPathsDoNotDependOnMemberOrder)
             EXPECT_EQ(group->basePathString(), QString::fromUtf8(c.basePath));
             EXPECT_EQ(group->commonPath(), QString::fromUtf8(c.commonPath));
         } while (std::next_permutation(order.begin(), order.end()));
+    }
+}
+
+// The base and common paths as they were worked out from lists of every member's components,
+// which the in-place comparison replaced: both must agree on any paths, not only walked ones.
+struct ListedPaths
+{
+    QString base;
+    QString common;
+};
+
+ListedPaths pathsFromComponentLists(const QStringList &paths)
+{
+    const QStringList first = DQPath::pathComponents(paths.front());
+    qsizetype firstDifference = -1;
+    for (qsizetype member = 1; member < paths.size(); ++member) {
+        const QStringList other = DQPath::pathComponents(paths.at(member));
+        for (qsizetype index = 0; index < std::min(first.size(), other.size()); ++index) {
+            if (first.at(index) != other.at(index)) {
+                if (firstDifference < 0 || index < firstDifference)
+                    firstDifference = index;
+                break;
+            }
+        }
+    }
+    QString basePath = QStringLiteral("/");
+    for (qsizetype index = 1; index <= firstDifference - 2; ++index)
+        basePath += first.at(index) + QLatin1Char('/');
+    ListedPaths listed{DQPath::fileURL(basePath).toString(QUrl::FullyEncoded), QString()};
+    if (firstDifference >= 0 && firstDifference <= 1) {
+        listed.common = QStringLiteral("/");
+        return listed;
+    }
+    const QString path = paths.front();
+    const QStringList components = DQPath::pathComponents(path);
+    const qsizetype displayed = DQPathComponentsBuilder::componentsToDisplayForPath(path).size();
+    const qsizetype shown = displayed == 0 ? components.size() : displayed;
+    const QString decodedBase = DQPath::fromFileURL(QUrl(listed.base));
+    const qsizetype baseLength = DQPath::pathComponents(decodedBase).size();
+    const qsizetype dropped = std::max<qsizetype>(baseLength + shown - components.size(), 0);
+    const qsizetype kept = std::max<qsizetype>(shown - dropped, 0);
+    if (kept == 0)
+        return listed;
+    QString level = path;
+    for (qsizetype above = 1; above < kept; ++above)
+        level = DQPath::deletingLastPathComponent(level);
+    listed.common = DQPath::appendingPathComponent(decodedBase, DQPath::lastPathComponent(level));
+    return listed;
+}
+
+TEST(GroupTest, baseAndCommonPathsAgreeWithComponentLists)
+{
+    const QStringList cases[] = {
+        {"/Users/me/A/x", "/Users/me/B/x"},
+        {"/a/b/c/x", "/a/d/z", "/a/b/c/y"},
+        {"/a/x", "/b/x"},
+        {"/a/x", "/a/x"},
+        {"/a/b", "/a/b/c"},
+        {"/a/b/c", "/a/b"},
+        {"/a/b", "/a/bc/d"},
+        {"/ab/c", "/a/b/c"},
+        {"/a//b/x", "/a/b/y"},
+        {"/a/b/", "/a/c/"},
+        {"/a/b/x/", "/a/b/y"},
+        {"/", "/a"},
+        {"/a", "/"},
+        {"a/b/x", "a/b/y"},
+        {"a/x", "b/x"},
+        {"/x", "/y", "/z"},
+        {"/deep/1/2/3/4/5/6/x", "/deep/1/2/3/4/5/6/y", "/deep/1/2/3/4/5/7/y"},
+        {"/srv/share one/a b/x", "/srv/share one/a b/y"},
+        {"/srv/100%/a/x", "/srv/100%/a/y", "/srv/100%/b/y"},
+        {"/data/caf\u00e9/A/x", "/data/caf\u00e9/B/y"},
+        {DQPath::fromNative(QByteArray("/data/caf\xE9/A/x\x80")), DQPath::fromNative(QByteArray("/data/caf\xE9/B/y"))},
+        {DQPath::fromNative(QByteArray("/d/\xFF/\xFE/x")), DQPath::fromNative(QByteArray("/d/\xFF/\xFE/y"))},
+    };
+    for (const QStringList &paths : cases) {
+        SCOPED_TRACE(paths.join(QStringLiteral(", ")).toStdString());
+        const ListedPaths expected = pathsFromComponentLists(paths);
+        const auto group = groupOf(paths);
+        EXPECT_EQ(group->basePathForFiles(), expected.base);
+        EXPECT_EQ(group->commonPath(), expected.common);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <iterator>
@@ -172,6 +173,49 @@ TEST(DQPath, pathComponentsSplitOnSlashes)
     EXPECT_EQ(DQPath::pathComponents(QStringLiteral("a/b")), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_EQ(DQPath::pathComponents(QStringLiteral("/")), QStringList{QStringLiteral("/")});
     EXPECT_TRUE(DQPath::pathComponents(QString()).isEmpty());
+}
+
+TEST(DQPath, componentsReadInPlaceAgreeWithTheList)
+{
+    const QStringList paths = {
+        QString(),
+        QStringLiteral("/"),
+        QStringLiteral("//"),
+        QStringLiteral("/a"),
+        QStringLiteral("/a/b"),
+        QStringLiteral("/a/bc"),
+        QStringLiteral("/ab/c"),
+        QStringLiteral("/a//b/"),
+        QStringLiteral("/a/b/c/d"),
+        QStringLiteral("a/b"),
+        QStringLiteral("a"),
+        QStringLiteral("b/a"),
+        QStringLiteral("/A/b"),
+        QStringLiteral("/share one/a b/x"),
+        DQPath::fromNative(QByteArray("/data/caf\xE9/A/x\x80")),
+        DQPath::fromNative(QByteArray("/data/caf\xC3\xA9/A")),
+    };
+    for (const QString &path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        const QStringList listed = DQPath::pathComponents(path);
+        EXPECT_EQ(DQPath::pathComponentsCount(path), listed.size());
+        for (qsizetype index = 0; index < listed.size(); ++index)
+            EXPECT_EQ(DQPath::pathComponentAt(path, index).toString(), listed.at(index));
+        EXPECT_TRUE(DQPath::pathComponentAt(path, listed.size()).isNull());
+
+        for (const QString &other : paths) {
+            SCOPED_TRACE(other.toStdString());
+            const QStringList theirs = DQPath::pathComponents(other);
+            qsizetype expected = -1;
+            for (qsizetype index = 0; index < std::min(listed.size(), theirs.size()); ++index) {
+                if (listed.at(index) != theirs.at(index)) {
+                    expected = index;
+                    break;
+                }
+            }
+            EXPECT_EQ(DQPath::firstDifferingComponent(path, other), expected);
+        }
+    }
 }
 
 TEST(DQPath, isSubpathHoldsOnlyOnComponentBoundaries)
