@@ -83,13 +83,14 @@ DQDuplicatesController::~DQDuplicatesController()
 
 // --- filling ---
 
-void DQDuplicatesController::addGroup(const std::shared_ptr<DQGroup> &group)
+void DQDuplicatesController::addGroup(const std::shared_ptr<DQGroup> &group, Preparation preparation)
 {
     if (!group)
         return;
-    // The group is finished: what the results tables sort and list it by is made here, on the
-    // scan's thread, not in a sort on the main thread.
-    group->prepareForResults();
+    // The group is finished: what the results tables sort and list it by is made now, off the
+    // main thread, not in a sort there.
+    if (preparation == PreparedHere)
+        group->prepareForResults();
     {
         std::lock_guard lock(m_mutex);
         m_duplicatesGroupsArray.append(group);

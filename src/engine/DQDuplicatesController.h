@@ -59,8 +59,11 @@ public:
     DQDuplicatesController &operator=(const DQDuplicatesController &) = delete;
 
     // Filling during the scan.
+    // Who makes a new group ready for the results tables (DQGroup::prepareForResults): the store,
+    // on the adding thread, or the caller, before the store is shown.
+    enum Preparation { PreparedHere, PreparedByCaller };
     // Appends the group, adds it to the totals and enters its members in the table.
-    void addGroup(const std::shared_ptr<DQGroup> &group);
+    void addGroup(const std::shared_ptr<DQGroup> &group, Preparation preparation = PreparedHere);
     void addGroupsArray(const Groups &groups);
     // Adds the group to the all-files total and to its category's total (made when first met).
     void addGroupToMetaGroups(const DQGroup &group);

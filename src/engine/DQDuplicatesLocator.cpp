@@ -1,7 +1,6 @@
 #include "engine/DQDuplicatesLocator.h"
 
 #include "engine/DQBucketAnalysis.h"
-#include "engine/DQRemovalRights.h"
 #include "engine/DQDuplicatesController.h"
 #include "engine/DQEntryCheck.h"
 #include "engine/DQFile.h"
@@ -13,6 +12,7 @@
 #include "engine/DQNodeType.h"
 #include "engine/DQNodeTypeGenerator.h"
 #include "engine/DQReadingPool.h"
+#include "engine/DQRemovalRights.h"
 #include "engine/DQScanLock.h"
 #include "engine/DQSignature.h"
 #include "engine/services/DQPreferences.h"
@@ -31,7 +31,9 @@
 #include <chrono>
 #include <cmath>
 #include <deque>
+#include <optional>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -54,6 +56,74 @@ void giveBackFreedMemory()
     ::malloc_trim(0);
 #endif
 }
+
+// Groups and finished buckets handed to the pool in one task: a task for each would cost as
+// much in waking a reader as the work itself.
+constexpr size_t handOverBatch = 64;
+
+// A bucket on its way through the search: its members, until the pool moves them into the
+// analysis it runs there.
+struct BucketWork
+{
+    DQFilesHierarchy::Bucket members;
+    std::optional<DQBucketAnalysis> analysis;
+};
+
+// What the scan's thread is done with goes to the reading pool in batches: the groups to make
+// ready for the results (sort keys, common paths, table order), and the buckets whose analyses,
+// and the nodes only they still hold, are to be let go of. Neither the seed loop nor the store
+// touches either again, so a reader can do it while the next buckets are decided. finish() waits
+// for all of it, so the groups are ready before the scan says it has ended.
+class FinishedWork
+{
+public:
+    explicit FinishedWork(DQReadingPool &pool) : m_pool(pool) {}
+    ~FinishedWork() { finish(); }
+    FinishedWork(const FinishedWork &) = delete;
+    FinishedWork &operator=(const FinishedWork &) = delete;
+
+    void prepare(const DQDuplicatesLocator::Groups &groups)
+    {
+        m_groups.insert(m_groups.end(), groups.begin(), groups.end());
+        handOverWhenFull();
+    }
+    void letGo(std::shared_ptr<BucketWork> bucket)
+    {
+        m_buckets.push_back(std::move(bucket));
+        handOverWhenFull();
+    }
+    void finish()
+    {
+        handOver();
+        for (const DQReadingPool::TaskHandle &task : m_tasks)
+            m_pool.wait(task);
+        m_tasks.clear();
+    }
+
+private:
+    void handOverWhenFull()
+    {
+        if (m_groups.size() + m_buckets.size() >= handOverBatch)
+            handOver();
+    }
+    void handOver()
+    {
+        if (m_groups.empty() && m_buckets.empty())
+            return;
+        m_tasks.push_back(
+            m_pool.submit([groups = std::exchange(m_groups, {}), buckets = std::exchange(m_buckets, {})]() mutable {
+                for (const std::shared_ptr<DQGroup> &group : groups)
+                    group->prepareForResults();
+                groups.clear();
+                buckets.clear();
+            }));
+    }
+
+    DQReadingPool &m_pool;
+    std::vector<std::shared_ptr<DQGroup>> m_groups;
+    std::vector<std::shared_ptr<BucketWork>> m_buckets;
+    std::vector<DQReadingPool::TaskHandle> m_tasks;
+};
 
 } // namespace
 
@@ -283,26 +353,29 @@ void DQDuplicatesLocator::locateDuplicates(DQFilesHierarchy::SizeBuckets &bucket
     const DQBucketAnalysis::StopCheck shouldStop = [this, generation] { return !isRunning(generation); };
     struct Analysis
     {
-        std::shared_ptr<DQBucketAnalysis> analysis;
-        DQReadingPool::TaskHandle task;
+        std::shared_ptr<BucketWork> work;
+        DQReadingPool::TaskHandle task; // none for a bucket that is not examined
     };
     std::deque<Analysis> analyses;
     size_t submitted = 0;
     // The members of all buckets share their folders' answers.
     const auto removalRights = std::make_shared<DQRemovalRights>();
     const auto examined = [&minimum, &quota](quint64 size) { return size >= minimum || quota != 0; };
+    FinishedWork finished(pool);
 
     for (size_t index = 0; index < total; ++index) {
         for (; submitted < std::min(total, index + ahead); ++submitted) {
             Analysis next;
             const quint64 size = sizes[submitted];
+            next.work = std::make_shared<BucketWork>();
+            next.work->members = std::move(buckets.extract(size).mapped());
             if (examined(size)) {
-                // The bucket's members move into the analysis; the empty bucket goes once decided.
-                next.analysis =
-                    std::make_shared<DQBucketAnalysis>(DQBucketAnalysis::seedOrder(std::move(buckets[size])));
-                next.analysis->setRemovalRights(removalRights);
-                next.task = pool.submit(
-                    [analysis = next.analysis, &pool, shouldStop] { analysis->analyse(&pool, shouldStop); });
+                // Put in seed order on the pool too: this thread only decides.
+                next.task = pool.submit([work = next.work, &pool, shouldStop, removalRights] {
+                    work->analysis.emplace(DQBucketAnalysis::seedOrder(std::move(work->members)));
+                    work->analysis->setRemovalRights(removalRights);
+                    work->analysis->analyse(&pool, shouldStop);
+                });
             }
             analyses.push_back(std::move(next));
         }
@@ -310,23 +383,27 @@ void DQDuplicatesLocator::locateDuplicates(DQFilesHierarchy::SizeBuckets &bucket
         const quint64 size = sizes[index];
         Analysis current = std::move(analyses.front());
         analyses.pop_front();
-        if (examined(size) && current.analysis) {
+        if (examined(size) && current.task) {
             pool.wait(current.task);
-            const Groups groups = findDuplicates(*current.analysis);
+            const Groups groups = findDuplicates(*current.work->analysis);
             if (!groups.isEmpty()) {
-                addDuplicateGroupsFromArray(groups);
+                if (const std::shared_ptr<DQDuplicatesController> store = duplicatesController()) {
+                    for (const std::shared_ptr<DQGroup> &group : groups)
+                        store->addGroup(group, DQDuplicatesController::PreparedByCaller);
+                }
+                finished.prepare(groups);
                 if (quota != 0)
                     quota -= std::min<quint64>(quota, quint64(groups.size()));
             }
         }
         // Letting go of the bucket frees the nodes nothing else holds.
-        current = Analysis();
-        buckets.erase(size);
+        finished.letGo(std::move(current.work));
         if (!isRunning())
             return;
         if (total >= stepwiseBucketCount && m_progress.load() < 99.0)
             updateProgress(std::min(m_progressDelta.load(), 99.0 - m_progress.load()), 0);
     }
+    finished.finish();
 
     if (total < stepwiseBucketCount) {
         updateProgress(99.0, 0.012);

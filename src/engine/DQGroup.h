@@ -83,9 +83,10 @@ public:
     // it when it moves a file): the table order is made again on the next request.
     void memberChanged();
 
-    // Makes the common path, both keys and the table order now. The store calls it on the scan's
-    // thread for each finished group, so that the first sort by path or name, or the first look at
-    // thousands of groups' files, costs the main thread no text work.
+    // Makes the common path, both keys and the table order now. It is done for each finished
+    // group off the main thread (by the store, or by the scan on its reading threads), so that the
+    // first sort by path or name, or the first look at thousands of groups' files, costs the main
+    // thread no text work.
     void prepareForResults() const;
     // The key of any text in the groups table's order.
     static QByteArray sortKey(const QString &text);
