@@ -31,7 +31,6 @@
 #include <chrono>
 #include <cmath>
 #include <deque>
-#include <optional>
 #include <thread>
 #include <utility>
 
@@ -66,7 +65,7 @@ constexpr size_t handOverBatch = 64;
 struct BucketWork
 {
     DQFilesHierarchy::Bucket members;
-    std::optional<DQBucketAnalysis> analysis;
+    std::unique_ptr<DQBucketAnalysis> analysis;
 };
 
 // What the scan's thread is done with goes to the reading pool in batches: the groups to make
@@ -87,10 +86,24 @@ public:
         m_groups.insert(m_groups.end(), groups.begin(), groups.end());
         handOverWhenFull();
     }
-    void letGo(std::shared_ptr<BucketWork> bucket)
+    // Anything the scan holds no more: a decided bucket, the table the buckets came from.
+    void letGo(std::shared_ptr<void> done)
     {
-        m_buckets.push_back(std::move(bucket));
+        m_done.push_back(std::move(done));
         handOverWhenFull();
+    }
+    // Hands what was collected so far to the pool now.
+    void handOver()
+    {
+        if (m_groups.empty() && m_done.empty())
+            return;
+        m_tasks.push_back(
+            m_pool.submit([groups = std::exchange(m_groups, {}), done = std::exchange(m_done, {})]() mutable {
+                for (const std::shared_ptr<DQGroup> &group : groups)
+                    group->prepareForResults();
+                groups.clear();
+                done.clear();
+            }));
     }
     void finish()
     {
@@ -103,25 +116,13 @@ public:
 private:
     void handOverWhenFull()
     {
-        if (m_groups.size() + m_buckets.size() >= handOverBatch)
+        if (m_groups.size() + m_done.size() >= handOverBatch)
             handOver();
-    }
-    void handOver()
-    {
-        if (m_groups.empty() && m_buckets.empty())
-            return;
-        m_tasks.push_back(
-            m_pool.submit([groups = std::exchange(m_groups, {}), buckets = std::exchange(m_buckets, {})]() mutable {
-                for (const std::shared_ptr<DQGroup> &group : groups)
-                    group->prepareForResults();
-                groups.clear();
-                buckets.clear();
-            }));
     }
 
     DQReadingPool &m_pool;
     std::vector<std::shared_ptr<DQGroup>> m_groups;
-    std::vector<std::shared_ptr<BucketWork>> m_buckets;
+    std::vector<std::shared_ptr<void>> m_done;
     std::vector<DQReadingPool::TaskHandle> m_tasks;
 };
 
@@ -319,21 +320,22 @@ void DQDuplicatesLocator::locateDuplicates(DQFilesHierarchy::SizeBuckets &bucket
         quota = 0;
     }
 
-    std::vector<quint64> sizes;
-    sizes.reserve(buckets.size());
+    // The buckets worth examining leave the table, largest size first; the table, with the
+    // buckets of one member, goes to the pool to be let go of.
+    FinishedWork finished(pool);
+    std::vector<std::pair<quint64, DQFilesHierarchy::Bucket>> sized;
     size_t useful = 0;
-    for (auto bucket = buckets.begin(); bucket != buckets.end();) {
-        if (bucket->second.size() < 2) {
-            bucket = buckets.erase(bucket);
+    for (auto &[size, members] : buckets) {
+        if (members.size() < 2)
             continue;
-        }
-        sizes.push_back(bucket->first);
-        if (bucket->first >= minimum)
+        sized.emplace_back(size, std::move(members));
+        if (size >= minimum)
             ++useful;
-        ++bucket;
     }
-    std::sort(sizes.begin(), sizes.end(), std::greater<quint64>());
-    const size_t total = sizes.size();
+    finished.letGo(std::make_shared<DQFilesHierarchy::SizeBuckets>(std::exchange(buckets, {})));
+    finished.handOver();
+    std::sort(sized.begin(), sized.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    const size_t total = sized.size();
 
     m_progress.store(0);
     // Every bucket takes a step, examined or not; with no useful bucket they share the steps.
@@ -345,7 +347,7 @@ void DQDuplicatesLocator::locateDuplicates(DQFilesHierarchy::SizeBuckets &bucket
     DQLog::format(QStringLiteral("Total groups count = %lu. Useful groups count = %lu"), quint64(total),
                   quint64(useful));
     if (total != 0)
-        DQLog::format(QStringLiteral("Max size = %@"), sizes.front());
+        DQLog::format(QStringLiteral("Max size = %@"), sized.front().first);
 
     // The reading runs ahead on the pool, bucket by bucket; the decisions are taken here, in order.
     const size_t ahead = bucketsAheadPerThread * std::max(1u, pool.threadCount());
@@ -361,18 +363,18 @@ void DQDuplicatesLocator::locateDuplicates(DQFilesHierarchy::SizeBuckets &bucket
     // The members of all buckets share their folders' answers.
     const auto removalRights = std::make_shared<DQRemovalRights>();
     const auto examined = [&minimum, &quota](quint64 size) { return size >= minimum || quota != 0; };
-    FinishedWork finished(pool);
 
     for (size_t index = 0; index < total; ++index) {
         for (; submitted < std::min(total, index + ahead); ++submitted) {
             Analysis next;
-            const quint64 size = sizes[submitted];
+            const quint64 size = sized[submitted].first;
             next.work = std::make_shared<BucketWork>();
-            next.work->members = std::move(buckets.extract(size).mapped());
+            next.work->members = std::move(sized[submitted].second);
             if (examined(size)) {
-                // Put in seed order on the pool too: this thread only decides.
+                // Made and put in seed order on the pool too: this thread only decides.
                 next.task = pool.submit([work = next.work, &pool, shouldStop, removalRights] {
-                    work->analysis.emplace(DQBucketAnalysis::seedOrder(std::move(work->members)));
+                    work->analysis =
+                        std::make_unique<DQBucketAnalysis>(DQBucketAnalysis::seedOrder(std::move(work->members)));
                     work->analysis->setRemovalRights(removalRights);
                     work->analysis->analyse(&pool, shouldStop);
                 });
@@ -380,7 +382,7 @@ void DQDuplicatesLocator::locateDuplicates(DQFilesHierarchy::SizeBuckets &bucket
             analyses.push_back(std::move(next));
         }
 
-        const quint64 size = sizes[index];
+        const quint64 size = sized[index].first;
         Analysis current = std::move(analyses.front());
         analyses.pop_front();
         if (examined(size) && current.task) {
@@ -437,7 +439,9 @@ DQDuplicatesLocator::Groups DQDuplicatesLocator::findDuplicates(DQBucketAnalysis
     // Members whose copies were worked out already, whether they made a group or not: the same
     // set is never looked for again from another of its members.
     std::vector<char> settled(members.size(), 0);
-    const auto takesPart = [&](size_t index) { return !settled[index] && !takesNoPart(*members[index]); };
+    const auto takesPart = [&](size_t index) {
+        return !settled[index] && !takesNoPart(*members[index], analysis.isFolder(index));
+    };
     for (size_t seedIndex = 0; seedIndex < members.size() && isRunning(); ++seedIndex) {
         const std::shared_ptr<DQFile> &seed = members[seedIndex];
         if (!takesPart(seedIndex)) {
@@ -515,7 +519,7 @@ DQDuplicatesLocator::Groups DQDuplicatesLocator::findDuplicates(DQBucketAnalysis
     return groups;
 }
 
-bool DQDuplicatesLocator::takesNoPart(const DQFile &member) const
+bool DQDuplicatesLocator::takesNoPart(const DQFile &member, bool isFolder) const
 {
     // Already in a group of this bucket.
     if (member.parentGroup())
@@ -524,7 +528,7 @@ bool DQDuplicatesLocator::takesNoPart(const DQFile &member) const
     // folder that joined a group since. Such a file still takes part, so that a copy of it outside
     // those folders is found; a group of nothing but the folders' counterparts is not kept (see
     // repeatsAFolderGroup). The other rules hold as for any member.
-    if (const auto *folder = dynamic_cast<const DQFolder *>(&member); folder && folder->allChildrenIgnored())
+    if (isFolder && static_cast<const DQFolder &>(member).allChildrenIgnored())
         return true;
     return isLeftOutByItsLibrary(member);
 }

@@ -120,7 +120,7 @@ private:
     static bool isUnlistedMusicFile(const DQFile &member);
     // ignoreFile() for a member of the bucket being decided, whose ignore flag may come from a
     // folder above it that has joined a group meanwhile.
-    bool takesNoPart(const DQFile &member) const;
+    bool takesNoPart(const DQFile &member, bool isFolder) const;
     // Inside a photo library that does not list it, or a plain folder inside a library.
     static bool isLeftOutByItsLibrary(const DQFile &node);
     // The members of a would-be group (indexes into members, seed first) say only what a folder
