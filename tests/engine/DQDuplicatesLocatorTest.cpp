@@ -30,8 +30,8 @@ namespace {
 
 using namespace dqcontenttest;
 using dqscantest::groupsOf;
-using dqscantest::ScanRecorder;
 using dqscantest::scanned;
+using dqscantest::ScanRecorder;
 using dqscantest::waitUntilDone;
 using namespace std::chrono_literals;
 
@@ -66,7 +66,6 @@ protected:
         DQLog::setSinkForTesting([](const QString &) {});
     }
     void TearDown() override { DQLog::setSinkForTesting(nullptr); }
-
 };
 
 TEST_F(DuplicatesLocatorTest, identicalFilesGroupAndDifferentFilesDoNot)
@@ -322,6 +321,52 @@ void writeBuckets(dqtest::TempTree &tree, int n)
     for (int i = 0; i < n; ++i) {
         tree.write(QStringLiteral("root/one%1").arg(i, 3, 10, QLatin1Char('0')), patterned(100 + i, 9));
         tree.write(QStringLiteral("root/two%1").arg(i, 3, 10, QLatin1Char('0')), patterned(100 + i, 9));
+    }
+}
+
+// The groups whose results were not made yet (the base path is stored once they are).
+int unprepared(const DQDuplicatesController &store)
+{
+    int count = 0;
+    for (const std::shared_ptr<DQGroup> &group : store.allDuplicatesGroups())
+        count += group->basePathString().isEmpty() ? 1 : 0;
+    return count;
+}
+
+TEST_F(DuplicatesLocatorTest, theGroupsAreReadyForTheResultsWhenTheScanEndsOrStops)
+{
+    // More buckets and groups than the reading threads are handed at a time; small sizes, so past
+    // the 100th group the rest are not examined.
+    for (const bool stop : {false, true}) {
+        SCOPED_TRACE(stop ? "stopped" : "to the end");
+        dqtest::TempTree tree;
+        writeBuckets(tree, 150);
+        const auto locator = DQDuplicatesLocator::create();
+        ScanRecorder recorder(locator);
+        std::atomic<int> unpreparedAtTheEnd{-1};
+        recorder.setHook([&](const DQNotification &notification) {
+            if (stop && notification.name == DQDuplicatesLocator::progressUpdatedNotification() &&
+                notification.object.toDouble() > 40.0)
+                locator->stopScan();
+            if (notification.name == DQDuplicatesLocator::scanFinishedNotification())
+                unpreparedAtTheEnd = unprepared(*locator->duplicatesController());
+        });
+        ASSERT_TRUE(locator->scanPaths({tree.filePath("root")}));
+        ASSERT_TRUE(waitUntilDone(locator));
+        const std::shared_ptr<DQDuplicatesController> store = locator->duplicatesController();
+        ASSERT_TRUE(store);
+        const qsizetype found = store->allDuplicatesGroups().size();
+        if (stop) {
+            EXPECT_GT(found, 0);
+            EXPECT_LT(found, 100);
+            EXPECT_EQ(unpreparedAtTheEnd, -1); // no end was announced
+        } else {
+            EXPECT_EQ(found, 100);
+            EXPECT_EQ(unpreparedAtTheEnd, 0);
+        }
+        EXPECT_EQ(unprepared(*store), 0);
+        for (const std::shared_ptr<DQGroup> &group : store->allDuplicatesGroups())
+            EXPECT_EQ(group->commonPath(), tree.filePath("root"));
     }
 }
 
