@@ -98,8 +98,7 @@ void DQDuplicatesController::addGroup(const std::shared_ptr<DQGroup> &group, Pre
     }
     matchAgain(group);
     addGroupToMetaGroups(*group);
-    const DQNode::Children members = group->childrenSnapshot();
-    addFiles(Files(members.begin(), members.end()));
+    enterFiles(group->childrenSnapshot());
 }
 
 void DQDuplicatesController::addGroupsArray(const Groups &groups)
@@ -142,6 +141,12 @@ void DQDuplicatesController::addToTotals(const GroupFigures &figures, MetaGroups
 }
 
 void DQDuplicatesController::addFiles(const Files &files)
+{
+    enterFiles(files);
+}
+
+template<typename List>
+void DQDuplicatesController::enterFiles(const List &files)
 {
     std::lock_guard lock(m_mutex);
     for (const auto &file : files) {

@@ -187,6 +187,9 @@ private:
     // its members' paths leave the table.
     void dropFile(const std::shared_ptr<DQFile> &file, Groups &doomed);
     void removeMembersFromTable(const DQGroup &group);
+    // addFiles for any list of files: a group's members go in without a copy into a Files list.
+    template<typename List>
+    void enterFiles(const List &files);
     void removeGroupsFromList(const Groups &doomed);
     // Stores new category totals, those of the filtered list unless counted ones are given.
     void recountTotals(bool announce, const MetaGroups *counted = nullptr);
