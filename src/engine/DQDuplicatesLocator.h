@@ -40,7 +40,9 @@ class DQReadingPool;
 // whether it is walking, comparing or still waiting for the lock, and none of them posts
 // "scanFinished" afterwards. Reading and comparing fan out to a small pool of reader threads, but
 // every decision is made on the worker in the order a serial scan makes it, so the groups and
-// their members come out the same whatever the number of threads.
+// their members come out the same whatever the number of threads. What the decisions leave behind
+// (the found groups' preparation for the results, the decided buckets to let go of) is done on the
+// pool too, and waited for before the scan ends or stops.
 class DQDuplicatesLocator : public DQObservable,
                             public DQNodeDelegate,
                             public std::enable_shared_from_this<DQDuplicatesLocator>
