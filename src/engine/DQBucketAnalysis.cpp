@@ -77,8 +77,7 @@ DQBucketAnalysis::Members DQBucketAnalysis::seedOrder(Members bucket)
 }
 
 DQBucketAnalysis::DQBucketAnalysis(Members members)
-    : m_members(std::move(members))
-    , m_folders(DQFolderHandles::shared())
+    : m_members(std::move(members)), m_folders(DQFolderHandles::shared())
 {
     m_isFolder.reserve(m_members.size());
     for (const std::shared_ptr<DQFile> &member : m_members)
@@ -109,8 +108,7 @@ class FolderKeys
 public:
     using StopCheck = DQBucketAnalysis::StopCheck;
 
-    FolderKeys(const StopCheck &shouldStop, DQFolderHandles *folders) : m_shouldStop(shouldStop), m_folders(folders)
-    {}
+    FolderKeys(const StopCheck &shouldStop, DQFolderHandles *folders) : m_shouldStop(shouldStop), m_folders(folders) {}
 
     // Kinds and sizes of the children only: reads nothing.
     static quint64 shapeOf(const DQFolder &folder)

@@ -61,12 +61,10 @@ struct DQFolderHandles::Shard
     };
 
     // The open in entry's folder; called under the lock.
-    static std::optional<int> openIn(Entry &entry, const char *name, int flags)
+    static std::optional<int> openIn(const Entry &entry, const char *name, int flags)
     {
         if (entry.fd < 0)
             return std::nullopt;
-        if (!entry.used)
-            entry.used = true;
         int fd;
         do {
             fd = ::openat(entry.fd, name, flags);
@@ -151,8 +149,12 @@ std::optional<int> DQFolderHandles::openBeside(const DQFile &file, const char *n
         return std::nullopt;
     {
         std::lock_guard lock(shard.mutex);
-        if (const auto found = shard.slots.find(key); found != shard.slots.end())
-            return Shard::openIn(shard.entries[found->second], name, flags);
+        if (const auto found = shard.slots.find(key); found != shard.slots.end()) {
+            Shard::Entry &entry = shard.entries[found->second];
+            if (!entry.used)
+                entry.used = true;
+            return Shard::openIn(entry, name, flags);
+        }
     }
 
     // Opened outside the lock: on a cold disk a folder may take a while, and others wait for theirs.
