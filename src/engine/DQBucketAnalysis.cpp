@@ -28,7 +28,9 @@ std::optional<quint64> prefixHash(const DQFile &file, DQFolderHandles *folders)
         return std::nullopt;
     char buffer[DQBucketAnalysis::prefixLength];
     const quint64 length = std::min(file.size(), DQBucketAnalysis::prefixLength);
-    if (!reader.readAt(0, buffer, length))
+    const bool read = reader.readAt(0, buffer, length);
+    reader.close();
+    if (!read)
         return std::nullopt;
     return DQContentDigest::hash64(buffer, length);
 }

@@ -16,10 +16,10 @@ class DQFile;
 // when it is still the folder the walk read (device and inode of its node, while the tree still
 // holds that node). What guards the reading is the file's own check, though: a file opened beside
 // a folder is read only when it is the file the walk recorded (see DQRegularFile::open), wherever
-// its folder lies by now. The descriptors are few
-// next to the process's limit (raised toward its hard limit once, see defaultBudget()): past the
-// budget a folder not used for the longest while is let go (in clock order, a close guess at the
-// least recently used one that costs a hit no write). Every descriptor closes with the set.
+// its folder lies by now. The descriptors are few next to the process's limit (raised toward its
+// hard limit once, see defaultBudget()): past the budget a folder not used for the longest while
+// is let go (in clock order, a close guess at the least recently used one that costs a hit no
+// write). Every descriptor closes with the set.
 //
 // Any thread; the lock is split by folder, so readers of different folders rarely meet.
 class DQFolderHandles
