@@ -7,12 +7,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <deque>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -53,6 +55,12 @@ struct DQFolderHandles::Shard
     // Let go of in clock order: the hand passes over a folder used since it last came by once,
     // and lets go of the first one not used since. A use only marks the folder, so the readers
     // of one folder share its entry without writing to it each time.
+    //
+    // Once the shard is full a folder takes another's place only when it is asked for again
+    // while its last miss is still remembered. When the readers go all over more folders than
+    // there is room for, any folder kept gets a few uses before it is let go again, which pays
+    // less than the opening, checking and closing of it cost: then most files are opened by their
+    // paths, and only a folder asked for in a run gets a place.
     struct Entry
     {
         DQFolderPath folder; // keeps the folder's address from being reused while it is a key
@@ -80,11 +88,29 @@ struct DQFolderHandles::Shard
         }
     }
 
+    // Whether the folder may take a place now; called under the lock.
+    bool admits(const void *folder)
+    {
+        if (entries.size() < capacity || missed.erase(folder) != 0)
+            return true;
+        // Remembered by address alone: should a folder's block be reused, the other folder only
+        // gets its place a little sooner.
+        if (misses.size() >= std::max<size_t>(capacity / 2, 1)) {
+            missed.erase(misses.front());
+            misses.pop_front();
+        }
+        if (missed.insert(folder).second)
+            misses.push_back(folder);
+        return false;
+    }
+
     mutable std::mutex mutex;
     size_t capacity = 0;
     std::unordered_map<const void *, size_t> slots; // folder to its place in entries
     std::vector<Entry> entries;
     size_t hand = 0;
+    std::unordered_set<const void *> missed; // folders refused a place lately
+    std::deque<const void *> misses;         // the same, oldest first
 };
 
 DQFolderHandles::DQFolderHandles(size_t budget)
@@ -155,6 +181,8 @@ std::optional<int> DQFolderHandles::openBeside(const DQFile &file, const char *n
                 entry.used = true;
             return Shard::openIn(entry, name, flags);
         }
+        if (!shard.admits(key))
+            return std::nullopt;
     }
 
     // Opened outside the lock: on a cold disk a folder may take a while, and others wait for theirs.

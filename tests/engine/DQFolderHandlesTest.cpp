@@ -65,23 +65,30 @@ TEST(FolderHandlesTest, theFilesOfAFolderAreReadBesideOneDescriptorOfIt)
     EXPECT_EQ(handles.heldCount(), 2u);
 }
 
-TEST(FolderHandlesTest, pastTheBudgetTheFolderUsedLeastRecentlyIsLetGoAndEverythingClosesWithTheSet)
+TEST(FolderHandlesTest, pastTheBudgetAFolderAskedForAgainTakesThePlaceOfTheOneUsedLeastRecently)
 {
     dqtest::TempTree tree;
     const std::vector<WalkedFolder> folders = walkedFolders(tree, 3);
     const int before = openDescriptors();
     {
         DQFolderHandles handles(2);
-        for (const int used : {0, 1, 0, 2})
+        for (const int used : {0, 1, 0, 2}) {
             ASSERT_EQ(contentOf(*folders[size_t(used)].files[0], &handles),
                       QStringLiteral("f%1a").arg(used).toLatin1());
+        }
+        // Once all are taken, a folder gets a place when it is asked for again soon after.
+        EXPECT_FALSE(handles.holdsFolderOf(*folders[2].files[0]));
+        EXPECT_EQ(contentOf(*folders[2].files[1], &handles), "f2b");
         EXPECT_EQ(handles.heldCount(), 2u);
         EXPECT_TRUE(handles.holdsFolderOf(*folders[0].files[0]));
         EXPECT_FALSE(handles.holdsFolderOf(*folders[1].files[0]));
         EXPECT_TRUE(handles.holdsFolderOf(*folders[2].files[0]));
         EXPECT_EQ(openDescriptors(), before + 2);
-        // The folder let go of is opened again when asked for.
+        // The folder let go of is read by its path, and opened again when asked for again.
         EXPECT_EQ(contentOf(*folders[1].files[1], &handles), "f1b");
+        EXPECT_FALSE(handles.holdsFolderOf(*folders[1].files[0]));
+        EXPECT_EQ(contentOf(*folders[1].files[0], &handles), "f1a");
+        EXPECT_TRUE(handles.holdsFolderOf(*folders[1].files[0]));
         EXPECT_EQ(openDescriptors(), before + 2);
     }
     EXPECT_EQ(openDescriptors(), before);
