@@ -286,6 +286,7 @@ std::vector<size_t> DQBucketAnalysis::signatures(DQReadingPool *pool, const std:
     if (small) {
         m_heldLength = std::min(quint64(heldContentBudget), quint64(files.size()) * size);
         m_held = std::make_unique_for_overwrite<char[]>(size_t(m_heldLength));
+        m_heldTaken.store(0, std::memory_order_relaxed);
         forEach(pool, files, sign);
         return files;
     }
