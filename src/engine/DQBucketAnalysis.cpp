@@ -2,8 +2,10 @@
 
 #include "engine/DQContentComparison.h"
 #include "engine/DQContentDigest.h"
+#include "engine/DQEntryCheck.h"
 #include "engine/DQFile.h"
 #include "engine/DQFolder.h"
+#include "engine/DQFolderHandles.h"
 #include "engine/DQGroup.h"
 #include "engine/DQNodeType.h"
 #include "engine/DQReadingPool.h"
@@ -19,17 +21,34 @@ namespace {
 
 // A hash of the first bytes of the file; no value when they cannot be read (the file is then
 // never a copy of anything: its signature would be empty too).
-std::optional<quint64> prefixHash(const DQFile &file)
+std::optional<quint64> prefixHash(const DQFile &file, DQFolderHandles *folders)
 {
     DQRegularFile reader;
-    if (!reader.open(file.path()))
+    if (!reader.open(file, folders))
         return std::nullopt;
     char buffer[DQBucketAnalysis::prefixLength];
     const quint64 length = std::min(file.size(), DQBucketAnalysis::prefixLength);
-    if (!reader.readAt(0, buffer, length))
+    const bool read = reader.readAt(0, buffer, length);
+    reader.close();
+    if (!read)
         return std::nullopt;
     return DQContentDigest::hash64(buffer, length);
 }
+
+// The digest-form signature of a walked file, read through a handle on the file the walk recorded.
+DQSignature walkedSignature(const DQFile &file, int type, const QString &uti, DQFolderHandles *folders,
+                            const DQBucketAnalysis::StopCheck &shouldStop)
+{
+    const quint64 size = file.size();
+    if (DQSignature::getSignatureType(uti, size, type) == DQSignatureTypeApplication)
+        return DQSignature(file.path(), size, type, uti, DQSignature::Form::Digest, shouldStop);
+    DQRegularFile reader;
+    reader.open(file, folders);
+    return DQSignature::ofFile(reader, size, type, uti, shouldStop);
+}
+
+static_assert(DQBucketAnalysis::directlySignedLength <= DQRegularFile::chunkLength,
+              "a small file is read whole into the thread's buffer when the bucket holds no more");
 
 quint64 combine(quint64 seed, quint64 value)
 {
@@ -59,12 +78,15 @@ DQBucketAnalysis::Members DQBucketAnalysis::seedOrder(Members bucket)
     return folders;
 }
 
-DQBucketAnalysis::DQBucketAnalysis(Members members) : m_members(std::move(members))
+DQBucketAnalysis::DQBucketAnalysis(Members members)
+    : m_members(std::move(members)), m_folders(DQFolderHandles::shared())
 {
     m_isFolder.reserve(m_members.size());
     for (const std::shared_ptr<DQFile> &member : m_members)
         m_isFolder.push_back(dynamic_cast<const DQFolder *>(member.get()) ? 1 : 0);
 }
+
+DQBucketAnalysis::~DQBucketAnalysis() = default;
 
 void DQBucketAnalysis::forEach(DQReadingPool *pool, const std::vector<size_t> &indexes,
                                const std::function<void(size_t)> &fn)
@@ -88,7 +110,7 @@ class FolderKeys
 public:
     using StopCheck = DQBucketAnalysis::StopCheck;
 
-    explicit FolderKeys(const StopCheck &shouldStop) : m_shouldStop(shouldStop) {}
+    FolderKeys(const StopCheck &shouldStop, DQFolderHandles *folders) : m_shouldStop(shouldStop), m_folders(folders) {}
 
     // Kinds and sizes of the children only: reads nothing.
     static quint64 shapeOf(const DQFolder &folder)
@@ -138,7 +160,7 @@ private:
         const int type = file.type();
         const QString uti = type == DQNodeTypeDocument ? file.uti() : QString();
         // Not kept on the node: another bucket's analysis may be looking at the same file.
-        const DQSignature signature(file.path(), file.size(), type, uti, DQSignature::Form::Digest, m_shouldStop);
+        const DQSignature signature = walkedSignature(file, type, uti, m_folders, m_shouldStop);
         if (signature.length() == 0)
             return std::nullopt;
         const QByteArray digest = signature.digest();
@@ -146,6 +168,7 @@ private:
     }
 
     StopCheck m_shouldStop;
+    DQFolderHandles *m_folders;
     std::unordered_map<const DQFolder *, std::optional<quint64>> m_known;
 };
 
@@ -184,7 +207,7 @@ void DQBucketAnalysis::classifyFolders(DQReadingPool *pool, const StopCheck &sho
     // A key table per folder: folders of one bucket share subfolders only when one lies inside
     // another, and then the few shared keys are simply worked out again.
     forEach(pool, meeting, [&](size_t i) {
-        FolderKeys folderKeys(shouldStop);
+        FolderKeys folderKeys(shouldStop, m_folders.get());
         if (const std::optional<quint64> content = folderKeys.contentOf(static_cast<const DQFolder &>(*m_members[i])))
             keys[i] = combine(shapes[i], *content);
     });
@@ -211,6 +234,7 @@ void DQBucketAnalysis::analyse(DQReadingPool *pool, const StopCheck &shouldStop)
     m_classMembers.clear();
     m_answer.assign(count, Unknown);
     m_deletable.assign(count, Unknown);
+    m_asWalked.assign(count, Unknown);
     m_signatures.assign(count, nullptr);
     m_contents.assign(count, QByteArray());
     const auto stopped = [&shouldStop] { return shouldStop && shouldStop(); };
@@ -230,6 +254,7 @@ void DQBucketAnalysis::analyse(DQReadingPool *pool, const StopCheck &shouldStop)
     }
     confirmBytes(pool, shouldStop);
     std::vector<QByteArray>().swap(m_contents);
+    m_held.reset();
     prepareGroupMembers(pool, shouldStop);
 }
 
@@ -250,15 +275,18 @@ std::vector<size_t> DQBucketAnalysis::signatures(DQReadingPool *pool, const std:
                                                  std::vector<quint64> &prefixes, const StopCheck &shouldStop)
 {
     const auto stopped = [&shouldStop] { return shouldStop && shouldStop(); };
-    std::atomic<qint64> budget{heldContentBudget};
-    const bool small = m_members[files.front()]->size() <= directlySignedLength;
+    const quint64 size = m_members[files.front()]->size();
+    const bool small = size <= directlySignedLength;
     const auto sign = [&](size_t i) {
         if (!stopped())
-            this->sign(i, small, budget, shouldStop);
+            this->sign(i, small, shouldStop);
     };
 
     // A small file is signed at once: reading it whole costs less than opening it a second time.
     if (small) {
+        m_heldLength = std::min(quint64(heldContentBudget), quint64(files.size()) * size);
+        m_held = std::make_unique_for_overwrite<char[]>(size_t(m_heldLength));
+        m_heldTaken.store(0, std::memory_order_relaxed);
         forEach(pool, files, sign);
         return files;
     }
@@ -267,7 +295,7 @@ std::vector<size_t> DQBucketAnalysis::signatures(DQReadingPool *pool, const std:
     std::vector<std::optional<quint64>> read(m_members.size());
     forEach(pool, files, [&](size_t i) {
         if (!stopped())
-            read[i] = prefixHash(*m_members[i]);
+            read[i] = prefixHash(*m_members[i], m_folders.get());
     });
     if (stopped())
         return {};
@@ -287,7 +315,7 @@ std::vector<size_t> DQBucketAnalysis::signatures(DQReadingPool *pool, const std:
     return meeting;
 }
 
-void DQBucketAnalysis::sign(size_t index, bool keepContent, std::atomic<qint64> &budget, const StopCheck &shouldStop)
+void DQBucketAnalysis::sign(size_t index, bool keepContent, const StopCheck &shouldStop)
 {
     // The signatures of the files that might have a copy, made and kept on their nodes in the
     // digest form: they stay there until the seed loop is done with them, and on the groups.
@@ -295,29 +323,30 @@ void DQBucketAnalysis::sign(size_t index, bool keepContent, std::atomic<qint64> 
     const int type = member.type();
     // The type identifier matters only to tell text documents, which are read whole.
     const QString uti = type == DQNodeTypeDocument ? member.uti() : QString();
-    const QString path = member.path();
     const quint64 size = member.size();
     if (!keepContent || DQSignature::getSignatureType(uti, size, type) != DQSignatureTypeWholeFile) {
         m_signatures[index] =
-            std::make_shared<const DQSignature>(path, size, type, uti, DQSignature::Form::Digest, shouldStop);
+            std::make_shared<const DQSignature>(walkedSignature(member, type, uti, m_folders.get(), shouldStop));
         member.setSignature(m_signatures[index]);
         return;
     }
-    // One open serves the signature and the confirmation of the copies.
+    // One open serves the signature and the confirmation of the copies: the bytes go to the
+    // bucket's block while it has room, past it to the thread's buffer, to be read again if need be.
+    const quint64 taken = m_heldTaken.fetch_add(size, std::memory_order_relaxed);
+    const bool room = taken + size <= m_heldLength;
+    char *bytes = room ? m_held.get() + taken : DQRegularFile::threadChunkBuffer(0);
     DQRegularFile reader;
-    QByteArray content;
-    if (reader.open(path)) {
-        content = QByteArray(qsizetype(size), Qt::Uninitialized);
-        if (!reader.readAt(0, content.data(), size))
-            content = QByteArray();
-    }
-    m_signatures[index] = std::make_shared<const DQSignature>(DQSignature::ofContent(path, size, type, uti, content));
-    member.setSignature(m_signatures[index]);
+    const bool read = reader.open(member, m_folders.get()) && reader.readAt(0, bytes, size);
     // Held only while the file has the size the walk recorded: otherwise the confirmation reads
     // it again and finds it changed.
-    if (!content.isEmpty() && reader.sizeWhenOpened() == size &&
-        budget.fetch_sub(qint64(size), std::memory_order_relaxed) >= qint64(size))
-        m_contents[index] = std::move(content);
+    const bool unchanged = read && reader.sizeWhenOpened() == size;
+    reader.close();
+    const QByteArray content = read ? QByteArray::fromRawData(bytes, qsizetype(size)) : QByteArray();
+    m_signatures[index] =
+        std::make_shared<const DQSignature>(DQSignature::ofContent(QString(), size, type, uti, content));
+    member.setSignature(m_signatures[index]);
+    if (room && unchanged)
+        m_contents[index] = content;
 }
 
 void DQBucketAnalysis::classesByDigest(const std::vector<size_t> &files, const std::vector<size_t> &signedFiles,
@@ -394,7 +423,7 @@ void DQBucketAnalysis::confirmBytes(DQReadingPool *pool, const StopCheck &should
         const size_t first = members.front();
         const bool allHeld = held(first) && std::all_of(members.begin() + 1, members.end(), held);
         if (!allHeld && opened < sharedHandles && m_signatures[first] &&
-            DQContentComparison::openContent(firsts[c], m_members[first]->path(), *m_signatures[first]))
+            DQContentComparison::openContent(firsts[c], *m_members[first], *m_signatures[first], m_folders.get()))
             ++opened;
     }
     forEach(pool, others, [&](size_t i) {
@@ -405,7 +434,7 @@ void DQBucketAnalysis::confirmBytes(DQReadingPool *pool, const StopCheck &should
         const DQFile &seed = *m_members[first];
         const bool copy =
             DQContentComparison::fileIsDuplicateOf(seed, *m_members[i], DQContentComparison::stopCheckFor(seed),
-                                                   {held(first), &firsts[c]}, {held(i), nullptr});
+                                                   {held(first), &firsts[c]}, {held(i), nullptr}, m_folders.get());
         // A test cut short by a stop answers no without that being the pair's answer.
         if (!stopped())
             m_answer[i] = copy ? Yes : No;
@@ -416,11 +445,18 @@ void DQBucketAnalysis::prepareGroupMembers(DQReadingPool *pool, const StopCheck 
 {
     // Whether the members may be removed, as the seed loop will ask, and what a group asks of a
     // new member, made here, on this thread: here the memory the freed nodes of earlier buckets
-    // left behind is at hand.
+    // left behind is at hand. So is whether the files confirmed to be copies are still as the walk
+    // read them, which the seed loop would otherwise ask the disk one member after the other.
     const auto stopped = [&shouldStop] { return shouldStop && shouldStop(); };
     std::vector<size_t> inClasses;
-    for (const std::vector<size_t> &members : m_classMembers)
+    std::vector<char> confirmed(m_members.size(), 0);
+    for (const std::vector<size_t> &members : m_classMembers) {
         inClasses.insert(inClasses.end(), members.begin(), members.end());
+        for (auto other = members.begin() + 1; other != members.end(); ++other) {
+            if (m_answer[*other] == Yes)
+                confirmed[*other] = confirmed[members.front()] = 1;
+        }
+    }
     m_emptyGroups.resize(m_classMembers.size());
     for (std::shared_ptr<DQGroup> &group : m_emptyGroups)
         group = DQGroup::create(nullptr);
@@ -431,7 +467,23 @@ void DQBucketAnalysis::prepareGroupMembers(DQReadingPool *pool, const StopCheck 
         m_deletable[i] = deletable(member.path()) ? Yes : No;
         if (member.type() != DQNodeTypeUnknown)
             (void)member.uti();
+        if (confirmed[i])
+            m_asWalked[i] = DQEntryCheck::isAsWalked(member) ? Yes : No;
     });
+}
+
+bool DQBucketAnalysis::answeredAhead(const std::vector<size_t> &copies) const
+{
+    return !copies.empty() && std::all_of(copies.begin() + 1, copies.end(), [this, &copies](size_t other) {
+        return knownAnswer(copies.front(), other).has_value();
+    });
+}
+
+bool DQBucketAnalysis::isAsWalked(size_t index, bool answeredAhead) const
+{
+    if (answeredAhead && index < m_asWalked.size() && m_asWalked[index] != Unknown)
+        return m_asWalked[index] == Yes;
+    return DQEntryCheck::isAsWalked(*m_members[index]);
 }
 
 std::optional<bool> DQBucketAnalysis::knownAnswer(size_t seed, size_t other) const

@@ -11,6 +11,7 @@
 #include <vector>
 
 class DQFile;
+class DQFolderHandles;
 class DQGroup;
 class DQReadingPool;
 class DQRemovalRights;
@@ -36,6 +37,9 @@ class DQSignature;
 // Files that share a device and inode (hard links) always share a class: the full test answers yes
 // for them without reading, and so must the classes. Folders get no class: the loop compares them
 // as it always did.
+//
+// Files are opened by their names beside their folders' descriptors, which the analyses alive at
+// one time share (DQFolderHandles::shared()), so a scan opens each folder about once.
 //
 // Made on the scan's worker thread, analysed on any thread (the reading pool), then read by the
 // worker only.
@@ -67,6 +71,7 @@ public:
 
     // members must already be in seed order.
     explicit DQBucketAnalysis(Members members);
+    ~DQBucketAnalysis();
 
     // Reads what the classes need. pool may be null (everything runs here). A stop leaves the
     // answers that were not worked out unknown.
@@ -84,6 +89,14 @@ public:
     const std::vector<size_t> *folderClassMembers(size_t index) const;
     // members()[seed]->isDuplicateOf(*members()[other]), when it was worked out ahead.
     std::optional<bool> knownAnswer(size_t seed, size_t other) const;
+    // Whether the analysis answered every pair of copies (copies.front() the seed, the others the
+    // copies the seed loop found of it): then every byte that made them copies was confirmed
+    // before the answers of isAsWalked() were worked out ahead.
+    bool answeredAhead(const std::vector<size_t> &copies) const;
+    // Whether the member is still the entry the walk read (DQEntryCheck::isAsWalked): as the
+    // readers found after its bytes were confirmed, when its copies were answeredAhead; asked of
+    // the disk now otherwise, and for a folder.
+    bool isAsWalked(size_t index, bool answeredAhead) const;
     // Whether the member's path may be removed by this user, as the file system says (once per folder
     // with removal rights set).
     bool isDeletable(size_t index) const;
@@ -110,8 +123,8 @@ private:
                                    std::vector<quint64> &prefixes, const StopCheck &shouldStop);
     void classesByDigest(const std::vector<size_t> &files, const std::vector<size_t> &signedFiles,
                          const std::vector<quint64> &prefixes);
-    // Signs a member; small whole files keep their bytes in m_contents while budget allows.
-    void sign(size_t index, bool keepContent, std::atomic<qint64> &budget, const StopCheck &shouldStop);
+    // Signs a member; small whole files keep their bytes in m_contents while the room for them lasts.
+    void sign(size_t index, bool keepContent, const StopCheck &shouldStop);
     void confirmBytes(DQReadingPool *pool, const StopCheck &shouldStop);
     void prepareGroupMembers(DQReadingPool *pool, const StopCheck &shouldStop);
 
@@ -124,9 +137,15 @@ private:
     std::vector<std::vector<size_t>> m_classMembers;
     std::vector<Answer> m_answer;    // of the member against its class's first member
     std::vector<Answer> m_deletable; // worked out for members of a class
+    std::vector<Answer> m_asWalked;  // worked out for the files of a class confirmed equal to another
     std::vector<std::shared_ptr<const DQSignature>> m_signatures;
-    // The bytes of small files read for their signatures, kept for the confirmation only.
+    std::shared_ptr<DQFolderHandles> m_folders;
+    // The bytes of small files read for their signatures, kept for the confirmation only: each
+    // refers to its place in m_held, one block for the bucket, taken in turn by the readers.
     std::vector<QByteArray> m_contents;
+    std::unique_ptr<char[]> m_held;
+    quint64 m_heldLength = 0;
+    std::atomic<quint64> m_heldTaken{0};
     std::vector<std::shared_ptr<DQGroup>> m_emptyGroups; // one per class
     std::vector<int> m_folderClass;                      // empty while the folders are not told apart
     std::vector<std::vector<size_t>> m_folderClassMembers;

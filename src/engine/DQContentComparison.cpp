@@ -23,6 +23,63 @@ bool hasSize(const DQRegularFile &file, quint64 size)
     return current && *current == size;
 }
 
+// A handle opened just now needs no second look at its size before it is read: the opening fstat
+// is that look.
+struct Reader
+{
+    const DQRegularFile &file;
+    bool fresh;
+
+    bool hasSizeNow(quint64 size) const { return fresh ? file.sizeWhenOpened() == size : hasSize(file, size); }
+};
+
+bool equalContent(const Reader &a, const Reader &b, quint64 size, const DQContentComparison::StopCheck &shouldStop)
+{
+    // A file whose size changed since the walk is being written to or was replaced: whatever its
+    // bytes say now, it is not the copy that was recorded.
+    if (!a.hasSizeNow(size) || !b.hasSizeNow(size))
+        return false;
+    char *bufferA = DQRegularFile::threadChunkBuffer(0);
+    char *bufferB = DQRegularFile::threadChunkBuffer(1);
+    for (quint64 offset = 0; offset < size;) {
+        if (stopped(shouldStop))
+            return false;
+        const quint64 chunk = std::min(DQRegularFile::chunkLength, size - offset);
+        if (!a.file.readAt(offset, bufferA, chunk) || !b.file.readAt(offset, bufferB, chunk))
+            return false;
+        if (std::memcmp(bufferA, bufferB, static_cast<size_t>(chunk)) != 0)
+            return false;
+        offset += chunk;
+    }
+    // Checked again: a file may have grown or been truncated while it was read.
+    return hasSize(a.file, size) && hasSize(b.file, size);
+}
+
+// Whether both nodes have one path, without putting either path together when both were filed
+// beside a folder path: the path is then that folder's path (less one trailing slash), a slash
+// and the name.
+bool samePath(const DQNode &a, const DQNode &b)
+{
+    if (&a == &b)
+        return true;
+    const DQFolderPath *folderA = a.folderPath();
+    const DQFolderPath *folderB = b.folderPath();
+    if (!folderA || !folderB)
+        return a.path() == b.path();
+    const QString nameA = a.fileName();
+    const QString nameB = b.fileName();
+    if (nameA.contains(QLatin1Char('/')) || nameB.contains(QLatin1Char('/')))
+        return a.path() == b.path();
+    if (nameA != nameB)
+        return false;
+    if (folderA->identity() == folderB->identity())
+        return true;
+    const auto trimmed = [](const QString &path) {
+        return path.endsWith(QLatin1Char('/')) ? QStringView(path).chopped(1) : QStringView(path);
+    };
+    return trimmed(folderA->path()) == trimmed(folderB->path());
+}
+
 } // namespace
 
 bool DQContentComparison::openContent(DQRegularFile &file, const QString &nodePath, const DQSignature &signature)
@@ -32,35 +89,27 @@ bool DQContentComparison::openContent(DQRegularFile &file, const QString &nodePa
     return file.open(nodePath);
 }
 
+bool DQContentComparison::openContent(DQRegularFile &file, const DQNode &node, const DQSignature &signature,
+                                      DQFolderHandles *folders)
+{
+    if (signature.type() == DQSignatureTypeApplication)
+        return file.openBelow(node.path(), DQSignature::applicationInfoFile());
+    const auto *walked = dynamic_cast<const DQFile *>(&node);
+    return walked ? file.open(*walked, folders) : file.open(node.path());
+}
+
 bool DQContentComparison::filesHaveEqualContent(const QString &pathA, const QString &pathB, quint64 size,
                                                 const StopCheck &shouldStop)
 {
     DQRegularFile a;
     DQRegularFile b;
-    return a.open(pathA) && b.open(pathB) && filesHaveEqualContent(a, b, size, shouldStop);
+    return a.open(pathA) && b.open(pathB) && equalContent({a, true}, {b, true}, size, shouldStop);
 }
 
 bool DQContentComparison::filesHaveEqualContent(const DQRegularFile &a, const DQRegularFile &b, quint64 size,
                                                 const StopCheck &shouldStop)
 {
-    // A file whose size changed since the walk is being written to or was replaced: whatever its
-    // bytes say now, it is not the copy that was recorded.
-    if (!hasSize(a, size) || !hasSize(b, size))
-        return false;
-    char *bufferA = DQRegularFile::threadChunkBuffer(0);
-    char *bufferB = DQRegularFile::threadChunkBuffer(1);
-    for (quint64 offset = 0; offset < size;) {
-        if (stopped(shouldStop))
-            return false;
-        const quint64 chunk = std::min(DQRegularFile::chunkLength, size - offset);
-        if (!a.readAt(offset, bufferA, chunk) || !b.readAt(offset, bufferB, chunk))
-            return false;
-        if (std::memcmp(bufferA, bufferB, static_cast<size_t>(chunk)) != 0)
-            return false;
-        offset += chunk;
-    }
-    // Checked again: a file may have grown or been truncated while it was read.
-    return hasSize(a, size) && hasSize(b, size);
+    return equalContent({a, false}, {b, false}, size, shouldStop);
 }
 
 bool DQContentComparison::fileIsDuplicateOf(const DQFile &file, const DQNode &other)
@@ -74,11 +123,11 @@ bool DQContentComparison::fileIsDuplicateOf(const DQFile &file, const DQNode &ot
 }
 
 bool DQContentComparison::fileIsDuplicateOf(const DQFile &file, const DQNode &other, const StopCheck &shouldStop,
-                                            const Held &mine, const Held &theirs)
+                                            const Held &mine, const Held &theirs, DQFolderHandles *folders)
 {
     if (stopped(shouldStop))
         return false;
-    if (typeid(file) != typeid(other) || file.path() == other.path())
+    if (typeid(file) != typeid(other) || samePath(file, other))
         return false;
     // An application is compared by its information file, whatever else its folder holds; every
     // other file needs the same recorded size, and empty files are never copies of each other.
@@ -104,19 +153,13 @@ bool DQContentComparison::fileIsDuplicateOf(const DQFile &file, const DQNode &ot
     }
     DQRegularFile a;
     DQRegularFile b;
-    const DQRegularFile *readerA = mine.file;
-    const DQRegularFile *readerB = theirs.file;
-    if (!readerA || !readerA->isOpen()) {
-        if (!openContent(a, file.path(), *signature))
-            return false;
-        readerA = &a;
-    }
-    if (!readerB || !readerB->isOpen()) {
-        if (!openContent(b, other.path(), *otherSignature))
-            return false;
-        readerB = &b;
-    }
-    return filesHaveEqualContent(*readerA, *readerB, size, shouldStop);
+    const bool heldA = mine.file && mine.file->isOpen();
+    const bool heldB = theirs.file && theirs.file->isOpen();
+    if (!heldA && !openContent(a, file, *signature, folders))
+        return false;
+    if (!heldB && !openContent(b, other, *otherSignature, folders))
+        return false;
+    return equalContent({heldA ? *mine.file : a, !heldA}, {heldB ? *theirs.file : b, !heldB}, size, shouldStop);
 }
 
 DQContentComparison::StopCheck DQContentComparison::stopCheckFor(const DQNode &node)

@@ -6,6 +6,7 @@
 #include <functional>
 
 class DQFile;
+class DQFolderHandles;
 class DQNode;
 class DQRegularFile;
 class DQSignature;
@@ -52,11 +53,16 @@ public:
         const DQRegularFile *file = nullptr;
     };
     // The file test with what is held of either side: two held byte arrays are compared as they
-    // are; otherwise each side is read through its handle, or opened.
+    // are; otherwise each side is read through its handle, or opened (beside its folder's
+    // descriptor from folders, when given).
     static bool fileIsDuplicateOf(const DQFile &file, const DQNode &other, const StopCheck &shouldStop,
-                                  const Held &mine, const Held &theirs);
+                                  const Held &mine, const Held &theirs, DQFolderHandles *folders = nullptr);
     // Opens the file a signature of the node at nodePath was read from, the same way it was read.
     static bool openContent(DQRegularFile &file, const QString &nodePath, const DQSignature &signature);
+    // The same for a walked node: only the file the walk recorded for it is opened (see
+    // DQRegularFile::open); folders may be null.
+    static bool openContent(DQRegularFile &file, const DQNode &node, const DQSignature &signature,
+                            DQFolderHandles *folders);
 
     // Asks the node's delegate whether the scan stopped; never stops for a node without one.
     static StopCheck stopCheckFor(const DQNode &node);

@@ -485,8 +485,10 @@ DQDuplicatesLocator::Groups DQDuplicatesLocator::findDuplicates(DQBucketAnalysis
             for (const size_t index : copies)
                 members[index]->releaseSignature();
         };
-        std::erase_if(copies, [&members](size_t index) {
-            const bool changed = !DQEntryCheck::isAsWalked(*members[index]);
+        // Asked before any member is dropped: the answer covers the copies as the loop found them.
+        const bool answeredAhead = analysis.answeredAhead(copies);
+        std::erase_if(copies, [&members, &analysis, answeredAhead](size_t index) {
+            const bool changed = !analysis.isAsWalked(index, answeredAhead);
             if (changed)
                 members[index]->releaseSignature();
             return changed;

@@ -19,6 +19,9 @@ public:
     ~DQFolderPath();
 
     bool isNull() const { return m_shared == nullptr; }
+    // Which folder this is, for tables keyed by folder: the handles that share one path answer
+    // the same address, without the path being looked at. Stays unique while a handle is held.
+    const void *identity() const { return m_shared; }
     // Empty for a null handle.
     const QString &path() const;
     // The path of the entry named name in this folder, written as the walk writes it: no second

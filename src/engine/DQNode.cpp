@@ -122,6 +122,14 @@ QString DQNode::fileName() const
     return m_path;
 }
 
+const DQFolderPath *DQNode::folderPath() const
+{
+    const Extras *existing = existingExtras();
+    if (m_folder.isNull() || (existing && existing->renamed.load(std::memory_order_acquire)))
+        return nullptr;
+    return &m_folder;
+}
+
 void DQNode::setPath(const QString &path)
 {
     pathWillChange();

@@ -49,6 +49,9 @@ public:
     void setPath(const QString &path);
     // The last component of path(), without putting the whole path together.
     QString fileName() const;
+    // The folder path the walk filed the node beside, fileName() being the rest of its path; null
+    // when the node keeps its whole path or was given another one since.
+    const DQFolderPath *folderPath() const;
 
     // A display name: none for scanned nodes, a member's title for a group.
     QString name() const;

@@ -1,5 +1,7 @@
 #include "engine/DQRegularFile.h"
 
+#include "engine/DQFile.h"
+#include "engine/DQFolderHandles.h"
 #include "platform/DQPath.h"
 
 #include <QStringList>
@@ -25,10 +27,15 @@ std::atomic<bool> s_hasObserver{false};
 std::mutex s_observerMutex;
 std::function<void(const QString &)> s_observer;
 
-void notifyObserver(const QString &path)
+bool observed()
 {
     // A single atomic load in a real scan, where nobody observes.
-    if (!s_hasObserver.load(std::memory_order_acquire))
+    return s_hasObserver.load(std::memory_order_acquire);
+}
+
+void notifyObserver(const QString &path)
+{
+    if (!observed())
         return;
     std::function<void(const QString &)> observer;
     {
@@ -39,14 +46,53 @@ void notifyObserver(const QString &path)
         observer(path);
 }
 
-int openRetrying(int dirFd, const QByteArray &name, int flags)
+int openRetrying(int dirFd, const char *name, int flags)
 {
     int fd;
     do {
-        fd = dirFd >= 0 ? ::openat(dirFd, name.constData(), flags) : ::open(name.constData(), flags);
+        fd = dirFd >= 0 ? ::openat(dirFd, name, flags) : ::open(name, flags);
     } while (fd < 0 && errno == EINTR);
     return fd;
 }
+
+int openRetrying(int dirFd, const QByteArray &name, int flags)
+{
+    return openRetrying(dirFd, name.constData(), flags);
+}
+
+// A file name's native bytes, ended by a NUL: on the stack for a name of plain ASCII, which is
+// what almost every name is, so opening a file by its name allocates nothing.
+class NativeName
+{
+public:
+    explicit NativeName(const QString &name)
+    {
+        const qsizetype length = name.size();
+        const char16_t *in = reinterpret_cast<const char16_t *>(name.constData());
+        if (length < qsizetype(sizeof(m_stack))) {
+            qsizetype i = 0;
+            while (i < length && in[i] < 0x80) {
+                m_stack[i] = char(in[i]);
+                ++i;
+            }
+            if (i == length) {
+                m_stack[length] = '\0';
+                return;
+            }
+        }
+        m_other = DQPath::toNative(name);
+        m_bytes = m_other.constData();
+    }
+    NativeName(const NativeName &) = delete;
+    NativeName &operator=(const NativeName &) = delete;
+
+    const char *bytes() const { return m_bytes; }
+
+private:
+    char m_stack[256];
+    QByteArray m_other;
+    const char *m_bytes = m_stack;
+};
 
 void closeQuietly(int fd)
 {
@@ -87,7 +133,26 @@ bool DQRegularFile::open(const QString &path)
         return false;
     // The walk saw a regular file here; should a device have taken its place since, the
     // non-blocking open returns at once and the fstat refuses it.
-    return adopt(openRetrying(-1, DQPath::toNative(path), fileFlags));
+    return adopt(openRetrying(-1, DQPath::toNative(path), fileFlags), DQFileIdentity());
+}
+
+bool DQRegularFile::open(const DQFile &node, DQFolderHandles *folders)
+{
+    close();
+    if (observed())
+        notifyObserver(node.path());
+    const DQFileIdentity walked = node.fileIdentity();
+    // Beside its folder only a file whose identity the walk recorded: the folder may have moved
+    // since, and only that identity tells the file found there is still the walked one.
+    if (folders && walked.isValid()) {
+        const NativeName name(node.fileName());
+        if (const std::optional<int> fd = folders->openBeside(node, name.bytes(), fileFlags))
+            return adopt(*fd, walked);
+    }
+    const QString path = node.path();
+    if (path.isEmpty())
+        return false;
+    return adopt(openRetrying(-1, DQPath::toNative(path), fileFlags), walked);
 }
 
 bool DQRegularFile::openBelow(const QString &folderPath, const QString &relativePath)
@@ -112,15 +177,17 @@ bool DQRegularFile::openBelow(const QString &folderPath, const QString &relative
         return false;
     const int fd = openRetrying(dirFd, DQPath::toNative(components.last()), fileFlags);
     closeQuietly(dirFd);
-    return adopt(fd);
+    return adopt(fd, DQFileIdentity());
 }
 
-bool DQRegularFile::adopt(int fd)
+bool DQRegularFile::adopt(int fd, const DQFileIdentity &walked)
 {
     if (fd < 0)
         return false;
     struct stat status;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    // An identity the walk never filled (a node made by hand) asks for a regular file only.
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) ||
+        (walked.isValid() && (quint64(status.st_dev) != walked.device || quint64(status.st_ino) != walked.inode))) {
         closeQuietly(fd);
         return false;
     }

@@ -6,6 +6,10 @@
 #include <functional>
 #include <optional>
 
+class DQFile;
+class DQFolderHandles;
+struct DQFileIdentity;
+
 // A read-only handle on one regular file, for the content comparison.
 //
 // The scan only ever reads plain files: a FIFO, socket or device found in a scanned folder must
@@ -13,8 +17,8 @@
 // the comparison to bytes outside the scanned tree. The walk only files what it found to be a
 // regular file; what may have taken its place since is caught at opening: the file is opened
 // without following a link in its last component and without blocking, and anything that is not
-// a regular file (fstat on the open descriptor) is refused before a byte is read. Paths are passed to the system as
-// their native bytes (DQPath::toNative), never interpreted.
+// a regular file (fstat on the open descriptor) is refused before a byte is read. Paths are passed
+// to the system as their native bytes (DQPath::toNative), never interpreted.
 //
 // Reads are positioned (pread), so one handle serves any order of offsets; a read that cannot
 // deliver every byte asked for (the file shrank) is a failure.
@@ -31,6 +35,11 @@ public:
     // Opens path; false (and closed) when it is missing, unreadable, a symbolic link or not a
     // regular file.
     bool open(const QString &path);
+    // Opens the walked file node stands for, by its name in its folder's descriptor when folders
+    // holds one, by its path otherwise (folders may be null); false (and closed) as open() is, and
+    // also when the file is not the one the walk recorded for the node (device and inode): a name
+    // that leads to another file since is never read in place of the walked one.
+    bool open(const DQFile &node, DQFolderHandles *folders);
     // Opens folderPath/relativePath without following a symbolic link anywhere below the folder:
     // every intermediate component must be a real folder and the last a regular file. Used for
     // files inside a package, which must not lead outside it.
@@ -58,7 +67,7 @@ public:
     static void setOpenObserverForTesting(std::function<void(const QString &path)> observer);
 
 private:
-    bool adopt(int fd);
+    bool adopt(int fd, const DQFileIdentity &walked);
 
     int m_fd = -1;
     quint64 m_openedSize = 0;

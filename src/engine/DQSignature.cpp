@@ -43,6 +43,16 @@ DQSignature DQSignature::ofContent(const QString &filePath, quint64 size, int no
     return signature;
 }
 
+DQSignature DQSignature::ofFile(const DQRegularFile &file, quint64 size, int nodeType, const QString &uti,
+                                const StopCheck &shouldStop)
+{
+    DQSignature signature(Unread(), QString(), size, nodeType, uti, Form::Digest);
+    Q_ASSERT(signature.m_type != DQSignatureTypeApplication);
+    signature.m_contentSize = size;
+    signature.readSignature(file, shouldStop);
+    return signature;
+}
+
 int DQSignature::getSignatureType(const QString &uti, quint64 size, int nodeType)
 {
     if (nodeType == DQNodeTypeApplication)
@@ -73,17 +83,20 @@ void DQSignature::calculateSignature(const QString &nodePath, const StopCheck &s
         m_contentSize = file.currentSize().value_or(0);
         m_bytes = computeFileSignature(file, m_contentSize, 1, m_contentSize, shouldStop);
         break;
-    case DQSignatureTypeSampled:
-        m_contentSize = m_nodeSize;
-        if (file.open(nodePath))
-            m_bytes = computeFileSignature(file, m_nodeSize, sampleCount, sampleLength, shouldStop);
-        break;
     default:
         m_contentSize = m_nodeSize;
         if (file.open(nodePath))
-            m_bytes = computeFileSignature(file, m_nodeSize, 1, m_nodeSize, shouldStop);
+            readSignature(file, shouldStop);
         break;
     }
+}
+
+void DQSignature::readSignature(const DQRegularFile &file, const StopCheck &shouldStop)
+{
+    if (m_type == DQSignatureTypeSampled)
+        m_bytes = computeFileSignature(file, m_nodeSize, sampleCount, sampleLength, shouldStop);
+    else
+        m_bytes = computeFileSignature(file, m_nodeSize, 1, m_nodeSize, shouldStop);
 }
 
 QByteArray DQSignature::computeFileSignature(const DQRegularFile &file, quint64 size, quint32 count,
@@ -109,10 +122,14 @@ QByteArray DQSignature::computeFileSignature(const DQRegularFile &file, quint64 
         return bytes;
     }
 
-    // The head, then samples at headLength + k * step, each placed right after the previous one.
+    // The head, then samples at headLength + k * step, each placed right after the previous one. Only
+    // their digest is kept in the digest form: they are read into the thread's buffer then.
     const quint64 step = (size - headLength) / count;
-    QByteArray bytes(static_cast<qsizetype>(withHead), Qt::Uninitialized);
-    char *out = bytes.data();
+    const bool digestOnly = m_form == Form::Digest && withHead <= DQRegularFile::chunkLength;
+    QByteArray bytes;
+    char *const start = digestOnly ? DQRegularFile::threadChunkBuffer(0)
+                                   : (bytes = QByteArray(static_cast<qsizetype>(withHead), Qt::Uninitialized)).data();
+    char *out = start;
     if (!file.readAt(0, out, headLength))
         return {};
     out += headLength;
@@ -122,7 +139,7 @@ QByteArray DQSignature::computeFileSignature(const DQRegularFile &file, quint64 
     }
     if (m_form == Form::Digest) {
         m_digest = true;
-        return DQContentDigest::digest(bytes.constData(), size_t(bytes.size()));
+        return DQContentDigest::digest(start, size_t(withHead));
     }
     return bytes;
 }

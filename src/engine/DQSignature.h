@@ -63,6 +63,11 @@ public:
     // signature). The same signature reading the file would make, without opening it again.
     static DQSignature ofContent(const QString &filePath, quint64 size, int nodeType, const QString &uti,
                                  const QByteArray &content);
+    // The digest form of the signature of a file the caller opened (or failed to: a closed file
+    // gives an empty signature), read as the constructors read it. Not for applications, which
+    // are read through their package.
+    static DQSignature ofFile(const DQRegularFile &file, quint64 size, int nodeType, const QString &uti,
+                              const StopCheck &shouldStop = {});
 
     // The kind for a node: applications by their information file, text documents whole, files of
     // samplingThreshold bytes or more sampled, the rest whole.
@@ -97,6 +102,8 @@ private:
     DQSignature(Unread, const QString &filePath, quint64 size, int nodeType, const QString &uti, Form form);
 
     void calculateSignature(const QString &nodePath, const StopCheck &shouldStop);
+    // The reading of a file signed by its own bytes (not an application), once it is open.
+    void readSignature(const DQRegularFile &file, const StopCheck &shouldStop);
     // The reading procedure, on an open file: the whole file (when count samples of sampleBytes
     // do not fit after the head) or the head plus count evenly spread samples. Empty on failure.
     QByteArray computeFileSignature(const DQRegularFile &file, quint64 size, quint32 count, quint64 sampleBytes,

@@ -10,6 +10,8 @@
 #include <QFile>
 
 #include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <vector>
@@ -152,6 +154,47 @@ TEST(BucketAnalysisTest, smallFilesAreOpenedOnceAndAFileThatGrewIsNoCopy)
         // Six signatures, then the grown file and the first member once more for its comparison.
         EXPECT_EQ(opens.count(), 8) << threads;
     }
+}
+
+// The seed loop checks every copy it found against the disk before a group is kept; for the copies
+// whose every answer came from the analysis, that check was made on the readers, after the bytes
+// were confirmed. Any other pair, compared by the loop itself, is checked when the loop asks.
+TEST(BucketAnalysisTest, theEntryChecksOfConfirmedCopiesAreMadeAheadOnTheReaders)
+{
+    dqtest::TempTree tree;
+    const QByteArray content = patterned(3000, 5);
+    for (const char *name : {"a", "b", "c", "changed"})
+        tree.write(QStringLiteral("d/") + QLatin1String(name), content);
+    // First in seed order, recorded with the others' size: it has grown since and confirms nothing.
+    tree.write("d/grew", content + "more");
+    WalkedFolder walked = walkedFolder(tree.filePath("d"), {"grew", "a", "b"});
+    walked.files[0]->setSize(quint64(content.size()));
+    const WalkedFolder copies = walkedFolder(tree.filePath("d"), {"a", "b", "c", "changed"});
+    // Written to since the walk read it: its bytes are still a copy's.
+    tree.write("d/changed", content);
+    const struct timespec later[] = {{0, UTIME_OMIT}, {1, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, DQPath::toNative(tree.filePath("d/changed")).constData(), later, 0), 0);
+
+    DQReadingPool pool(2);
+    DQBucketAnalysis analysis(DQBucketAnalysis::seedOrder(copies.files));
+    analysis.analyse(&pool, {});
+    const std::vector<size_t> found = {0, 1, 2, 3};
+    ASSERT_EQ(analysis.classMembers(analysis.contentClass(0)), found);
+    ASSERT_TRUE(analysis.answeredAhead(found));
+    ASSERT_EQ(::utimensat(AT_FDCWD, DQPath::toNative(tree.filePath("d/b")).constData(), later, 0), 0);
+    for (const size_t member : {0, 1, 2})
+        EXPECT_TRUE(analysis.isAsWalked(member, true)) << member; // as the readers found, b too
+    EXPECT_FALSE(analysis.isAsWalked(3, true));
+    EXPECT_FALSE(analysis.isAsWalked(1, false)); // asked now
+    EXPECT_TRUE(analysis.isAsWalked(2, false));
+
+    DQBucketAnalysis unconfirmed(DQBucketAnalysis::seedOrder(walked.files));
+    unconfirmed.analyse(&pool, {});
+    ASSERT_EQ(unconfirmed.classMembers(unconfirmed.contentClass(1)), std::vector<size_t>({0, 1, 2}));
+    EXPECT_EQ(unconfirmed.knownAnswer(1, 2), std::nullopt);
+    EXPECT_FALSE(unconfirmed.answeredAhead({1, 2}));
+    EXPECT_TRUE(unconfirmed.isAsWalked(1, false));
+    EXPECT_FALSE(unconfirmed.isAsWalked(2, false)); // b was touched above
 }
 
 TEST(BucketAnalysisTest, foldersAreToldApartByTheSizesAndSignaturesOfTheirChildren)

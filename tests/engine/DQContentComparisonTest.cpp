@@ -3,6 +3,7 @@
 #include "DQContentTestSupport.h"
 #include "engine/DQFile.h"
 #include "engine/DQFolder.h"
+#include "engine/DQFolderHandles.h"
 #include "engine/DQNodeDelegate.h"
 #include "engine/DQNodeType.h"
 #include "engine/DQRegularFile.h"
@@ -104,6 +105,38 @@ TEST(ContentComparisonTest, onlyTwoDistinctNonEmptyFilesOfOneClassAndSizeCanBeDu
     EXPECT_FALSE(DQContentComparison::fileIsDuplicateOf(*a, *otherSize));
     EXPECT_FALSE(a->isDuplicateOf(*folder));
     EXPECT_TRUE(a->isDuplicateOf(*b));
+}
+
+// Files the walk filed beside their folders' paths are one path when folder and name agree, however
+// their folder's path was spelt, and are compared beside descriptors of their folders.
+TEST(ContentComparisonTest, walkedFilesOfOnePathAreNoCopiesOfEachOther)
+{
+    dqtest::TempTree tree;
+    tree.write("d/x", "same bytes");
+    tree.write("d/y", "same bytes");
+    tree.write("e/x", "same bytes");
+    const WalkedFolder d = walkedFolder(tree.filePath("d"), {"x", "y"});
+    const WalkedFolder dAgain = walkedFolder(tree.filePath("d"), {"x"});
+    const WalkedFolder dSlashed = walkedFolder(tree.filePath("d") + QLatin1Char('/'), {"x"});
+    const WalkedFolder e = walkedFolder(tree.filePath("e"), {"x"});
+    const DQFile &x = *d.files[0];
+    struct Case
+    {
+        const char *what;
+        const DQFile &other;
+        bool copy;
+    } const cases[] = {
+        {"another name beside the same folder", *d.files[1], true},
+        {"the same name in another folder", *e.files[0], true},
+        {"the same file, its folder walked again", *dAgain.files[0], false},
+        {"the same file, its folder spelt with a slash", *dSlashed.files[0], false},
+    };
+    DQFolderHandles folders(4);
+    for (const Case &c : cases) {
+        EXPECT_EQ(DQContentComparison::fileIsDuplicateOf(x, c.other), c.copy) << c.what;
+        EXPECT_EQ(DQContentComparison::fileIsDuplicateOf(x, c.other, {}, {}, {}, &folders), c.copy) << c.what;
+    }
+    EXPECT_TRUE(folders.holdsFolderOf(*e.files[0]));
 }
 
 TEST(ContentComparisonTest, filesThatVanishedShrankOrGrewAfterTheWalkAreNotDuplicates)

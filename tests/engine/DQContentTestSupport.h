@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/DQEntryCheck.h"
 #include "engine/DQFile.h"
 #include "engine/DQFolder.h"
 #include "engine/DQNodeDelegate.h"
@@ -10,15 +11,17 @@
 
 #include <QByteArray>
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
+#include <QStringList>
 
 #include <algorithm>
 #include <atomic>
 #include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 // Shared by the tests of signatures, content comparison and folder comparison.
 namespace dqcontenttest {
@@ -89,6 +92,36 @@ inline std::shared_ptr<DQFolder> scannedFolder(const QString &path, bool reverse
         folder->addChildFile(scannedFile(entry.filePath()));
     }
     return folder;
+}
+
+// A folder and its files as the walk makes them: each file keeps its name beside the folder's
+// shared path, and the folder node holds the files (which point back to it while it lives).
+struct WalkedFolder
+{
+    std::shared_ptr<DQFolder> folder;
+    std::vector<std::shared_ptr<DQFile>> files;
+};
+
+inline WalkedFolder walkedFolder(const QString &path, const QStringList &names)
+{
+    const auto walkedStatus = [](const QString &entry) {
+        struct stat status = {};
+        ::lstat(DQPath::toNative(entry).constData(), &status);
+        return status;
+    };
+    WalkedFolder walked{DQFolder::create(path, QString(), 0, 0), {}};
+    DQEntryCheck::recordWalked(*walked.folder, walkedStatus(path));
+    const DQFolderPath shared(path);
+    for (const QString &name : names) {
+        const struct stat status = walkedStatus(shared.joined(name));
+        const quint64 size = quint64(status.st_size);
+        auto file = DQFile::createInFolder(shared, name, size, size);
+        DQEntryCheck::recordWalked(*file, status);
+        file->setType(DQNodeTypeOtherData);
+        walked.folder->addChildFile(file);
+        walked.files.push_back(std::move(file));
+    }
+    return walked;
 }
 
 // An application folder below the tree: its information file and an executable of its own.

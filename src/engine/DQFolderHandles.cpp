@@ -1,0 +1,246 @@
+#include "engine/DQFolderHandles.h"
+
+#include "engine/DQFolder.h"
+#include "engine/DQFolderPath.h"
+#include "platform/DQPath.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <deque>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+// Few folders are split no further: their order of use is then exactly the order of eviction.
+constexpr size_t shardCount = 64;
+constexpr size_t smallestSharded = 256;
+
+// A folder that can be opened and, when its walked identity is known, is the one the walk read; -1
+// otherwise, and lasting false when that failure says nothing about the folder (no descriptor to
+// spare just now).
+int openFolder(const QString &path, const DQFileIdentity &walked, bool &lasting)
+{
+    const QByteArray native = DQPath::toNative(path);
+    int fd;
+    do {
+        fd = ::open(native.constData(), folderFlags);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) {
+        lasting = errno != EMFILE && errno != ENFILE && errno != ENOMEM;
+        return -1;
+    }
+    struct stat status;
+    if (::fstat(fd, &status) != 0 ||
+        (walked.isValid() && (quint64(status.st_dev) != walked.device || quint64(status.st_ino) != walked.inode))) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+} // namespace
+
+struct DQFolderHandles::Shard
+{
+    // Let go of in clock order: the hand passes over a folder used since it last came by once,
+    // and lets go of the first one not used since. A use only marks the folder, so the readers
+    // of one folder share its entry without writing to it each time.
+    //
+    // Once the shard is full a folder takes another's place only when it is asked for again
+    // while its last miss is still remembered. When the readers go all over more folders than
+    // there is room for, any folder kept gets a few uses before it is let go again, which pays
+    // less than the opening, checking and closing of it cost: then most files are opened by their
+    // paths, and only a folder asked for in a run gets a place.
+    struct Entry
+    {
+        DQFolderPath folder; // keeps the folder's address from being reused while it is a key
+        int fd = -1;         // -1 for a folder that could not be used
+        bool used = false;
+    };
+
+    // The open in entry's folder; called under the lock.
+    static std::optional<int> openIn(const Entry &entry, const char *name, int flags)
+    {
+        if (entry.fd < 0)
+            return std::nullopt;
+        int fd;
+        do {
+            fd = ::openat(entry.fd, name, flags);
+        } while (fd < 0 && errno == EINTR);
+        return fd;
+    }
+
+    ~Shard()
+    {
+        for (const Entry &entry : entries) {
+            if (entry.fd >= 0)
+                ::close(entry.fd);
+        }
+    }
+
+    // Whether the folder may take a place now; called under the lock.
+    bool admits(const void *folder)
+    {
+        if (entries.size() < capacity || missed.erase(folder) != 0)
+            return true;
+        // Remembered by address alone: should a folder's block be reused, the other folder only
+        // gets its place a little sooner.
+        if (misses.size() >= std::max<size_t>(capacity / 2, 1)) {
+            missed.erase(misses.front());
+            misses.pop_front();
+        }
+        if (missed.insert(folder).second)
+            misses.push_back(folder);
+        return false;
+    }
+
+    mutable std::mutex mutex;
+    size_t capacity = 0;
+    std::unordered_map<const void *, size_t> slots; // folder to its place in entries
+    std::vector<Entry> entries;
+    size_t hand = 0;
+    std::unordered_set<const void *> missed; // folders refused a place lately
+    std::deque<const void *> misses;         // the same, oldest first
+};
+
+DQFolderHandles::DQFolderHandles(size_t budget)
+{
+    const size_t shards = budget >= smallestSharded ? shardCount : 1;
+    for (size_t i = 0; i < shards; ++i) {
+        auto shard = std::make_unique<Shard>();
+        shard->capacity = budget / shards + (i < budget % shards ? 1 : 0);
+        m_shards.push_back(std::move(shard));
+    }
+}
+
+DQFolderHandles::~DQFolderHandles() = default;
+
+std::shared_ptr<DQFolderHandles> DQFolderHandles::shared()
+{
+    static std::mutex mutex;
+    static std::weak_ptr<DQFolderHandles> current;
+    std::lock_guard lock(mutex);
+    std::shared_ptr<DQFolderHandles> handles = current.lock();
+    if (!handles) {
+        handles = std::make_shared<DQFolderHandles>();
+        current = handles;
+    }
+    return handles;
+}
+
+size_t DQFolderHandles::defaultBudget()
+{
+    static const size_t budget = [] {
+        constexpr rlim_t wanted = rlim_t(maxBudget) * 4;
+        struct rlimit limit;
+        if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+            return size_t(0);
+        if (limit.rlim_cur != RLIM_INFINITY && limit.rlim_cur < wanted) {
+            struct rlimit raised = limit;
+            raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? wanted : std::min(limit.rlim_max, wanted);
+            if (raised.rlim_cur > limit.rlim_cur && ::setrlimit(RLIMIT_NOFILE, &raised) == 0)
+                limit = raised;
+        }
+        const rlim_t soft = limit.rlim_cur == RLIM_INFINITY ? wanted : limit.rlim_cur;
+        return size_t(std::min<rlim_t>(soft / 4, maxBudget));
+    }();
+    return budget;
+}
+
+DQFolderHandles::Shard &DQFolderHandles::shardOf(const void *folder) const
+{
+    // The blocks of folder paths are allocated one after another: mixed, their addresses spread.
+    const auto address = quint64(reinterpret_cast<std::uintptr_t>(folder));
+    return *m_shards[size_t(((address >> 4) * 0x9E3779B97F4A7C15ULL) >> 40) % m_shards.size()];
+}
+
+std::optional<int> DQFolderHandles::openBeside(const DQFile &file, const char *name, int flags)
+{
+    const DQFolderPath *folder = file.folderPath();
+    if (!folder || folder->isNull())
+        return std::nullopt;
+    const void *key = folder->identity();
+    Shard &shard = shardOf(key);
+    if (shard.capacity == 0)
+        return std::nullopt;
+    {
+        std::lock_guard lock(shard.mutex);
+        if (const auto found = shard.slots.find(key); found != shard.slots.end()) {
+            Shard::Entry &entry = shard.entries[found->second];
+            if (!entry.used)
+                entry.used = true;
+            return Shard::openIn(entry, name, flags);
+        }
+        if (!shard.admits(key))
+            return std::nullopt;
+    }
+
+    // Opened outside the lock: on a cold disk a folder may take a while, and others wait for theirs.
+    // Most folders' nodes are gone by now (the tree keeps only those that may be copies); the
+    // identity of every file opened beside the folder is checked anyway.
+    const std::shared_ptr<DQFolder> parent = file.parentFolder();
+    bool lasting = true; // a failure that says nothing about the folder is not kept
+    const int opened = openFolder(folder->path(), parent ? parent->fileIdentity() : DQFileIdentity(), lasting);
+    if (!lasting)
+        return std::nullopt;
+
+    std::lock_guard lock(shard.mutex);
+    if (const auto found = shard.slots.find(key); found != shard.slots.end()) {
+        // Another reader opened it meanwhile.
+        if (opened >= 0)
+            ::close(opened);
+        return Shard::openIn(shard.entries[found->second], name, flags);
+    }
+    size_t slot = shard.entries.size();
+    if (slot < shard.capacity) {
+        shard.entries.emplace_back();
+    } else {
+        for (;; shard.hand = (shard.hand + 1) % shard.entries.size()) {
+            Shard::Entry &entry = shard.entries[shard.hand];
+            if (!entry.used)
+                break;
+            entry.used = false;
+        }
+        slot = shard.hand;
+        shard.hand = (shard.hand + 1) % shard.entries.size();
+        Shard::Entry &gone = shard.entries[slot];
+        shard.slots.erase(gone.folder.identity());
+        if (gone.fd >= 0)
+            ::close(gone.fd);
+    }
+    // A new folder is not marked used: one that is asked for once only goes first.
+    shard.entries[slot] = {*folder, opened, false};
+    shard.slots.emplace(key, slot);
+    return Shard::openIn(shard.entries[slot], name, flags);
+}
+
+size_t DQFolderHandles::heldCount() const
+{
+    size_t count = 0;
+    for (const std::unique_ptr<Shard> &shard : m_shards) {
+        std::lock_guard lock(shard->mutex);
+        count += shard->slots.size();
+    }
+    return count;
+}
+
+bool DQFolderHandles::holdsFolderOf(const DQFile &file) const
+{
+    const DQFolderPath *folder = file.folderPath();
+    if (!folder || folder->isNull())
+        return false;
+    const Shard &shard = shardOf(folder->identity());
+    std::lock_guard lock(shard.mutex);
+    const auto found = shard.slots.find(folder->identity());
+    return found != shard.slots.end() && shard.entries[found->second].fd >= 0;
+}
