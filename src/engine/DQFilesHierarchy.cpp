@@ -88,7 +88,8 @@ struct DQFilesHierarchy::WalkTask
     };
 
     RootWalk &shared;
-    std::shared_ptr<DQFolder> start; // none for the root's task
+    std::shared_ptr<DQFolder> start;                // none for the root's task
+    std::unique_ptr<DQFolderWalker::Listed> listed; // start's names, when its parent task read them
     // The open folders above start, outermost first.
     std::vector<std::shared_ptr<DQFolder>> ancestors;
     // Where the folders of the task that made start begin in ancestors: start's final size goes to
@@ -387,7 +388,8 @@ void DQFilesHierarchy::WalkTask::run()
     const QString path = start ? start->path() : shared.walkPath;
     // A root given as a link to a folder is the folder the user meant: its target is walked, under
     // the name the user gave. Below the root no link is ever followed.
-    DQFolderWalker walker(DQPath::toNative(path), !start);
+    DQFolderWalker walker = listed ? DQFolderWalker(DQPath::toNative(path), std::move(listed))
+                                   : DQFolderWalker(DQPath::toNative(path), !start);
     bool walkedToTheEnd = false;
     while (!shared.stopped()) {
         if (!walker.next()) {
@@ -578,6 +580,8 @@ void DQFilesHierarchy::WalkTask::folderStep(DQFolderWalker &walker, const QStrin
         subtree->ancestors.insert(subtree->ancestors.end(), stack.begin(), stack.end());
         subtree->level = level + 1;
         subtree->typedDepth = typedDepth;
+        // The names read here for the questions above serve its task too.
+        subtree->listed = walker.takeListing();
         if (type != DQNodeTypePlainFolder)
             --typedDepth;
         WalkTask *handed = subtree.get();
@@ -587,7 +591,6 @@ void DQFilesHierarchy::WalkTask::folderStep(DQFolderWalker &walker, const QStrin
             shared.tasks.push_back(std::move(subtree));
         }
         handed->pending = shared.pool->submit([handed] { handed->run(); });
-        walker.skip();
         walker.setTag(nullptr); // its closing visit here closes nothing
     }
 }

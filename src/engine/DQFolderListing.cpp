@@ -28,6 +28,26 @@ bool equalIgnoringAsciiCase(std::string_view a, std::string_view b)
 
 } // namespace
 
+DQFolderListing::DQFolderListing(DQFolderListing &&other) noexcept
+    : m_names(std::move(other.m_names))
+    , m_entries(std::move(other.m_entries))
+    , m_complete(other.m_complete)
+    , m_asciiOnly(other.m_asciiOnly)
+{
+    other.clear();
+}
+
+DQFolderListing &DQFolderListing::operator=(DQFolderListing &&other) noexcept
+{
+    m_descriptor = -1;
+    m_names = std::move(other.m_names);
+    m_entries = std::move(other.m_entries);
+    m_complete = other.m_complete;
+    m_asciiOnly = other.m_asciiOnly;
+    other.clear();
+    return *this;
+}
+
 void DQFolderListing::clear()
 {
     m_descriptor = -1;

@@ -24,6 +24,9 @@ public:
     DQFolderListing() = default;
     DQFolderListing(const DQFolderListing &) = delete;
     DQFolderListing &operator=(const DQFolderListing &) = delete;
+    // The names move, the descriptor does not: the new owner attaches its own.
+    DQFolderListing(DQFolderListing &&other) noexcept;
+    DQFolderListing &operator=(DQFolderListing &&other) noexcept;
 
     // Forgets the previous names and reads those of the folder open at folderDescriptor, without
     // "." and "..". 0, or the error that ended the reading (the names read before it are kept).
@@ -31,6 +34,8 @@ public:
     void clear();
     // The descriptor was closed: the names stay, the answers are no longer asked of it.
     void forgetDescriptor() { m_descriptor = -1; }
+    // The names were read from another descriptor of the same folder: this one answers now.
+    void attach(int folderDescriptor) { m_descriptor = folderDescriptor; }
 
     int descriptor() const { return m_descriptor; }
     size_t size() const { return m_entries.size(); }

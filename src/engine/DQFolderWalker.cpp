@@ -26,6 +26,12 @@ DQFolderWalker::DQFolderWalker(const QByteArray &rootPath, bool followRoot)
     std::memset(&m_rootStatus, 0, sizeof m_rootStatus);
 }
 
+DQFolderWalker::DQFolderWalker(const QByteArray &rootPath, std::unique_ptr<Listed> listed)
+    : DQFolderWalker(rootPath, false)
+{
+    m_listed = std::move(listed);
+}
+
 DQFolderWalker::~DQFolderWalker()
 {
     while (m_depth > 0)
@@ -35,7 +41,7 @@ DQFolderWalker::~DQFolderWalker()
 const struct stat &DQFolderWalker::status() const
 {
     if (m_child)
-        return m_child->status;
+        return m_childStatus;
     if (m_depth > 0)
         return m_folders[m_depth - 1]->status;
     return m_rootStatus;
@@ -45,7 +51,7 @@ std::string_view DQFolderWalker::name() const
 {
     if (m_child) {
         const DQFolderListing &listing = m_folders[m_depth - 1]->listing;
-        return {listing.name(m_child->nameIndex), listing.nameLength(m_child->nameIndex)};
+        return {listing.name(m_childIndex), listing.nameLength(m_childIndex)};
     }
     if (m_depth > 1) {
         const OpenFolder &top = *m_folders[m_depth - 1];
@@ -80,6 +86,48 @@ void DQFolderWalker::skip()
         m_folders[m_depth - 1]->skipped = true;
 }
 
+std::unique_ptr<DQFolderWalker::Listed> DQFolderWalker::takeListing()
+{
+    if (m_depth == 0 || m_child || m_visit != Visit::Folder)
+        return nullptr;
+    skip();
+    OpenFolder &top = *m_folders[m_depth - 1];
+    if (top.descriptor < 0 || top.listError != 0 || !top.listing.isComplete())
+        return nullptr;
+    auto listed = std::make_unique<Listed>();
+    listed->status = top.status;
+    listed->listing = std::move(top.listing);
+    return listed;
+}
+
+bool DQFolderWalker::startListed()
+{
+    const std::unique_ptr<Listed> listed = std::move(m_listed);
+    const int descriptor = ::openat(AT_FDCWD, m_rootPath.constData(), folderFlags | O_NOFOLLOW);
+    if (descriptor < 0)
+        return false;
+    struct stat now;
+    if (::fstat(descriptor, &now) != 0) {
+        ::close(descriptor);
+        return false;
+    }
+    m_rootStatus = now;
+    m_rootDevice = now.st_dev;
+    m_visit = Visit::Folder;
+    m_level = 0;
+    pushFolder(nullptr, 0, now);
+    OpenFolder &top = *m_folders[0];
+    top.descriptor = descriptor;
+    // Another folder under the same name since it was listed: its own names count.
+    if (now.st_dev == listed->status.st_dev && now.st_ino == listed->status.st_ino) {
+        top.listing = std::move(listed->listing);
+        top.listing.attach(descriptor);
+    } else {
+        top.listError = top.listing.read(descriptor);
+    }
+    return true;
+}
+
 const DQFolderListing *DQFolderWalker::listing() const
 {
     if (m_depth == 0 || m_child || m_visit != Visit::Folder)
@@ -103,10 +151,12 @@ void *DQFolderWalker::tag() const
 
 bool DQFolderWalker::next()
 {
-    m_child = nullptr;
+    m_child = false;
     m_error = 0;
     if (!m_started) {
         m_started = true;
+        if (m_listed && startListed())
+            return true;
         // A root that is a link is followed when asked; one that leads nowhere is reported as such.
         int result = ::fstatat(AT_FDCWD, m_rootPath.constData(), &m_rootStatus, m_followRoot ? 0 : AT_SYMLINK_NOFOLLOW);
         if (result != 0 && m_followRoot && errno == ENOENT &&
@@ -147,7 +197,7 @@ bool DQFolderWalker::next()
             return leaveTop(Visit::FolderEnd, 0);
         if (top.descriptor < 0)
             return leaveTop(Visit::Unreadable, top.openError);
-        readChildren();
+        sortChildren();
     }
     return nextInTop();
 }
@@ -155,23 +205,53 @@ bool DQFolderWalker::next()
 bool DQFolderWalker::nextInTop()
 {
     OpenFolder &top = *m_folders[m_depth - 1];
-    if (top.nextChild >= top.children.size())
+    if (top.nextChild >= top.order.size())
         return leaveTop(top.listError != 0 ? Visit::Failed : Visit::FolderEnd, top.listError);
-    const Child &child = top.children[top.nextChild++];
-    if (child.visit == Visit::Folder) {
-        const char *childName = top.listing.name(child.nameIndex);
-        pushFolder(childName, top.listing.nameLength(child.nameIndex), child.status);
+    const uint32_t index = top.order[top.nextChild++];
+    const char *childName = top.listing.name(index);
+    const size_t nameLength = top.listing.nameLength(index);
+    m_error = childStatus(childName, nameLength, m_childStatus);
+    Visit visit = Visit::NoStatus;
+    if (m_error != 0) {
+        std::memset(&m_childStatus, 0, sizeof m_childStatus);
+    } else {
+        visit = kindOf(m_childStatus);
+        for (size_t level = 0; visit == Visit::Folder && level < m_depth; ++level) {
+            const struct stat &open = m_folders[level]->status;
+            if (open.st_ino == m_childStatus.st_ino && open.st_dev == m_childStatus.st_dev)
+                visit = Visit::Cycle;
+        }
+    }
+    if (visit == Visit::Folder) {
+        pushFolder(childName, nameLength, m_childStatus);
         if (!m_folders[m_depth - 1]->otherDevice)
             openTop(childName, false);
         m_visit = Visit::Folder;
         m_level = int(m_depth) - 1;
         return true;
     }
-    m_child = &child;
-    m_visit = child.visit;
-    m_error = child.error;
+    m_child = true;
+    m_childIndex = index;
+    m_visit = visit;
     m_level = int(m_depth);
     return true;
+}
+
+int DQFolderWalker::childStatus(const char *name, size_t nameLength, struct stat &status)
+{
+    const OpenFolder &top = *m_folders[m_depth - 1];
+    const bool separated = top.pathLength == 0 || m_path[top.pathLength - 1] != '/';
+    if (isTooLong(top.pathLength + (separated ? 1 : 0) + nameLength))
+        return ENAMETOOLONG;
+    if (top.descriptor >= 0)
+        return ::fstatat(top.descriptor, name, &status, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    m_path.resize(top.pathLength);
+    if (separated)
+        m_path.push_back('/');
+    m_path.append(name, nameLength);
+    const int error = ::fstatat(AT_FDCWD, m_path.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 ? 0 : errno;
+    m_path.resize(top.pathLength);
+    return error;
 }
 
 bool DQFolderWalker::leaveTop(Visit visit, int error)
@@ -204,7 +284,7 @@ void DQFolderWalker::pushFolder(const char *name, size_t nameLength, const struc
     folder.listError = 0;
     folder.status = status;
     folder.listing.clear();
-    folder.children.clear();
+    folder.order.clear();
     folder.nextChild = 0;
     folder.started = false;
     folder.skipped = false;
@@ -243,46 +323,17 @@ void DQFolderWalker::openTop(const char *name, bool followLinks)
     top.listError = top.listing.read(descriptor);
 }
 
-void DQFolderWalker::readChildren()
+void DQFolderWalker::sortChildren()
 {
     OpenFolder &top = *m_folders[m_depth - 1];
     const DQFolderListing &listing = top.listing;
-    const size_t prefixLength = top.pathLength + (top.pathLength > 0 && m_path[top.pathLength - 1] == '/' ? 0 : 1);
-    // In name order first, so that only the small indices move.
-    std::vector<uint32_t> &order = m_order;
-    order.resize(listing.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = uint32_t(i);
-    std::sort(order.begin(), order.end(),
+    top.order.resize(listing.size());
+    for (size_t i = 0; i < top.order.size(); ++i)
+        top.order[i] = uint32_t(i);
+    std::sort(top.order.begin(), top.order.end(),
               [&listing](uint32_t a, uint32_t b) { return std::strcmp(listing.name(a), listing.name(b)) < 0; });
-    top.children.resize(listing.size());
-    for (size_t i = 0; i < order.size(); ++i) {
-        Child &child = top.children[i];
-        child.nameIndex = order[i];
-        child.error = 0;
-        if (isTooLong(prefixLength + listing.nameLength(child.nameIndex))) {
-            child.error = ENAMETOOLONG;
-        } else if (::fstatat(top.descriptor, listing.name(child.nameIndex), &child.status, AT_SYMLINK_NOFOLLOW) != 0) {
-            child.error = errno;
-        }
-        if (child.error != 0) {
-            std::memset(&child.status, 0, sizeof child.status);
-            child.visit = Visit::NoStatus;
-            continue;
-        }
-        child.visit = kindOf(child.status);
-        if (child.visit != Visit::Folder)
-            continue;
-        for (size_t level = 0; level < m_depth; ++level) {
-            const struct stat &open = m_folders[level]->status;
-            if (open.st_ino == child.status.st_ino && open.st_dev == child.status.st_dev) {
-                child.visit = Visit::Cycle;
-                break;
-            }
-        }
-    }
-    // Past the held depth the folder lets its descriptor go at once; its subfolders are opened by
-    // their path.
+    // Past the held depth the folder lets its descriptor go: its entries are looked up by their
+    // path.
     if (m_depth > heldDescriptors) {
         ::close(top.descriptor);
         top.descriptor = -1;

@@ -26,9 +26,10 @@
 // folder as Failed, in place of its FolderEnd, with the error.
 //
 // A folder's names are read before it is reported, so that the listing can answer questions
-// about the folder's content at its Folder visit. Descriptors are held for the open folders down
-// to a depth; deeper folders are opened by their path and closed as soon as their entries have
-// their status. Used by one thread at a time.
+// about the folder's content at its Folder visit; each entry's status is taken when the entry
+// comes up. Descriptors are held for the open folders down to a depth; deeper folders let theirs
+// go once their content is taken up, and their entries are looked up by their path. Used by one
+// thread at a time.
 class DQFolderWalker
 {
 public:
@@ -48,8 +49,19 @@ public:
     // Open folders that keep their descriptor; below them folders are opened by their path.
     static constexpr size_t heldDescriptors = 32;
 
+    // A folder another walker listed and handed on (see takeListing).
+    struct Listed
+    {
+        struct stat status;
+        DQFolderListing listing;
+    };
+
     // rootPath in native bytes, as the paths of the entries begin with it.
     DQFolderWalker(const QByteArray &rootPath, bool followRoot);
+    // The walk of a folder that another walker listed: the root is opened by its path (never
+    // followed), and the names already read serve when it is still the folder they were read
+    // from. When it cannot be opened the root is taken as any other root is.
+    DQFolderWalker(const QByteArray &rootPath, std::unique_ptr<Listed> listed);
     ~DQFolderWalker();
     DQFolderWalker(const DQFolderWalker &) = delete;
     DQFolderWalker &operator=(const DQFolderWalker &) = delete;
@@ -73,6 +85,9 @@ public:
 
     // At a Folder visit: its content is not walked; its FolderEnd comes next.
     void skip();
+    // At a Folder visit: skip(), handing on the folder's status and names for a walker of its own
+    // (null when they were not read whole).
+    std::unique_ptr<Listed> takeListing();
     // At a Folder visit: the folder's names when it could be opened and read; null otherwise.
     const DQFolderListing *listing() const;
     // A value the caller keeps with the open folder visited (Folder), handed back at its
@@ -81,13 +96,6 @@ public:
     void *tag() const;
 
 private:
-    struct Child
-    {
-        uint32_t nameIndex = 0;
-        Visit visit = Visit::NoStatus;
-        int error = 0;
-        struct stat status;
-    };
     struct OpenFolder
     {
         int descriptor = -1;
@@ -97,7 +105,7 @@ private:
         size_t pathLength = 0; // of its path in m_path
         struct stat status;
         DQFolderListing listing;
-        std::vector<Child> children;
+        std::vector<uint32_t> order; // of its names, sorted
         size_t nextChild = 0;
         bool started = false; // its content has been taken up
         bool skipped = false;
@@ -107,8 +115,13 @@ private:
 
     // Opens the folder on top (by name from its parent, or by path) and reads its names.
     void openTop(const char *name, bool followLinks);
-    // Takes the status of every entry of the folder on top and sorts them.
-    void readChildren();
+    // The first step of a walker made with a listed folder; false when the root is to be taken
+    // as any other.
+    bool startListed();
+    // Sorts the names of the folder on top.
+    void sortChildren();
+    // The status of the entry of the folder on top with that name; 0 or the error.
+    int childStatus(const char *name, size_t nameLength, struct stat &status);
     void closeTop();
     void pushFolder(const char *name, size_t nameLength, const struct stat &status);
     void popFolder();
@@ -119,6 +132,7 @@ private:
 
     QByteArray m_rootPath;
     bool m_followRoot = false;
+    std::unique_ptr<Listed> m_listed;
     bool m_started = false;
     dev_t m_rootDevice = 0;
 
@@ -127,14 +141,15 @@ private:
     // Open folders, outermost first; m_depth of them are in use, the rest keep their memory.
     std::vector<std::unique_ptr<OpenFolder>> m_folders;
     size_t m_depth = 0;
-    std::vector<uint32_t> m_order; // scratch for sorting a folder's names
 
     Visit m_visit = Visit::NoStatus;
     int m_level = 0;
     int m_error = 0;
-    // The entry visited: a child of the folder on top, or (null) the folder on top itself, or
-    // (null, nothing open) the root that is no folder.
-    const Child *m_child = nullptr;
+    // Whether the entry visited is a child of the folder on top (the one named at m_childIndex in
+    // its listing); otherwise it is the folder on top itself, or with nothing open the root.
+    bool m_child = false;
+    uint32_t m_childIndex = 0;
+    struct stat m_childStatus;
     bool m_leaving = false; // the folder on top had its last visit
     struct stat m_rootStatus;
 };

@@ -346,17 +346,23 @@ DQScanForbiddenReason DQIgnoreListSnapshot::isPathForbiddenToScan(const QString 
 
 namespace {
 
-// The parts of a lower-cased name the rules look at.
+// The parts of a lower-cased name the rules look at, read as DQPath reads a name: the extension
+// follows the last dot, when a character other than a dot comes before it.
 struct NameParts
 {
-    explicit NameParts(const QString &lowerCaseName)
-        : name(lowerCaseName)
-        , extension(DQPath::pathExtension(lowerCaseName))
-        , baseName(extension.isEmpty() ? lowerCaseName : DQPath::deletingPathExtension(lowerCaseName))
-    {}
-    const QString &name;
-    const QString extension;
-    const QString baseName;
+    explicit NameParts(QStringView lowerCaseName) : name(lowerCaseName)
+    {
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        bool stemHasName = false;
+        for (qsizetype i = 0; i < dot && !stemHasName; ++i)
+            stemHasName = name.at(i) != QLatin1Char('.');
+        if (stemHasName)
+            extension = name.mid(dot + 1);
+        baseName = extension.isEmpty() ? name : name.left(dot);
+    }
+    QStringView name;
+    QStringView extension;
+    QStringView baseName;
 };
 
 } // namespace
@@ -370,6 +376,7 @@ DQIgnoreListSnapshot::FolderContext DQIgnoreListSnapshot::folderContext(QString 
     context.pathLength = pathLength;
     context.prepared = true;
     context.ignoreLibrary = ignoreLibrary;
+    context.pretestDecided = preparePretest(context.lowerCasePath, &context.expressionNameStarts);
     return context;
 }
 
@@ -419,7 +426,8 @@ DQScanForbiddenReason DQIgnoreListSnapshot::isEntryForbiddenToScan(const QString
     }
     if (lowerCasePath)
         *lowerCasePath = lowerPath;
-    const NameParts name(DQPath::lastPathComponent(lowerPath));
+    const QString lastComponent = DQPath::lastPathComponent(lowerPath);
+    const NameParts name(lastComponent);
     if (const DQScanForbiddenReason reason = nameReason(name.name, name.extension, name.baseName);
         reason != DQScanForbiddenReasonAllowed)
         return reason;
@@ -463,7 +471,11 @@ DQScanForbiddenReason DQIgnoreListSnapshot::isFileEntryForbiddenToScan(const QSt
             return exclusionReason(i);
     }
 
-    return extensionOrExpressionReason(parts.extension, [&] {
+    if (!parts.extension.isEmpty() && m_currentExtentionsToExclude.contains(parts.extension))
+        return DQScanForbiddenReasonExcludedExtension;
+    if (!m_expression || !mayMatchInFolder(folder, lowerName))
+        return DQScanForbiddenReasonAllowed;
+    return extensionOrExpressionReason(QStringView(), [&] {
         QString lowerPath;
         lowerPath.reserve(entryLength);
         lowerPath.append(folderPath);
@@ -474,8 +486,8 @@ DQScanForbiddenReason DQIgnoreListSnapshot::isFileEntryForbiddenToScan(const QSt
     });
 }
 
-DQScanForbiddenReason DQIgnoreListSnapshot::nameReason(const QString &name, const QString &extension,
-                                                       const QString &baseName) const
+DQScanForbiddenReason DQIgnoreListSnapshot::nameReason(QStringView name, QStringView extension,
+                                                       QStringView baseName) const
 {
     if (baseName.startsWith(QLatin1Char('.')))
         return DQScanForbiddenReasonHiddenName;
@@ -485,7 +497,7 @@ DQScanForbiddenReason DQIgnoreListSnapshot::nameReason(const QString &name, cons
 }
 
 DQScanForbiddenReason
-DQIgnoreListSnapshot::extensionOrExpressionReason(const QString &extension,
+DQIgnoreListSnapshot::extensionOrExpressionReason(QStringView extension,
                                                   const std::function<QString()> &lowerCasePath) const
 {
     if (!extension.isEmpty() && m_currentExtentionsToExclude.contains(extension))
@@ -493,6 +505,47 @@ DQIgnoreListSnapshot::extensionOrExpressionReason(const QString &extension,
     if (m_expression && matchesAdditionalRegex(lowerCasePath()))
         return DQScanForbiddenReasonExpressionMatch;
     return DQScanForbiddenReasonAllowed;
+}
+
+bool DQIgnoreListSnapshot::preparePretest(const QString &folderPath, std::vector<QString> *nameStarts) const
+{
+    if (!m_expression || !m_expression->literals || !isAscii(folderPath))
+        return true;
+    const std::vector<QString> &literals = *m_expression->literals;
+    const bool separated = !folderPath.endsWith(QLatin1Char('/'));
+    for (const QString &literal : literals) {
+        if (folderPath.contains(literal))
+            return true;
+        // A text that begins in the folder's part (with the slash after it) and ends in the name:
+        // its first k characters end the folder's part, and the name must begin with the rest.
+        for (qsizetype k = 1; k <= literal.size(); ++k) {
+            const QStringView head = QStringView(literal).left(k);
+            const bool headEnds = separated ? head.endsWith(QLatin1Char('/')) && folderPath.endsWith(head.chopped(1))
+                                            : folderPath.endsWith(head);
+            if (!headEnds)
+                continue;
+            if (k == literal.size())
+                return true;
+            nameStarts->push_back(literal.mid(k));
+        }
+    }
+    return false;
+}
+
+bool DQIgnoreListSnapshot::mayMatchInFolder(const FolderContext &folder, const QString &lowerName) const
+{
+    // The pre-test of matchesAdditionalRegex on the entry's path, without putting it together: a
+    // text lies in the folder's part (known for the folder), in the name, or across the two.
+    std::vector<QString> unprepared;
+    const bool decided = folder.prepared ? folder.pretestDecided : preparePretest(folder.lowerCasePath, &unprepared);
+    if (decided || !isAscii(lowerName))
+        return true;
+    const std::vector<QString> &literals = *m_expression->literals;
+    const std::vector<QString> &nameStarts = folder.prepared ? folder.expressionNameStarts : unprepared;
+    return std::any_of(literals.begin(), literals.end(),
+                       [&lowerName](const QString &literal) { return lowerName.contains(literal); }) ||
+           std::any_of(nameStarts.begin(), nameStarts.end(),
+                       [&lowerName](const QString &start) { return lowerName.startsWith(start); });
 }
 
 bool DQIgnoreListSnapshot::hasAdditionalRegex() const

@@ -65,6 +65,10 @@ public:
         bool ignoreLibrary = false; // what they were worked out for
         // The first excluded path that holds the folder (and so everything in it); -1 for none.
         qsizetype holdingExclusion = -1;
+        // The folder's path settles the expression's pre-test for its entries; if not, a name
+        // beginning with one of expressionNameStarts completes a text (see preparePretest).
+        bool pretestDecided = true;
+        std::vector<QString> expressionNameStarts;
     };
     FolderContext folderContext(QString lowerCasePath, qsizetype pathLength, bool ignoreLibrary) const;
 
@@ -112,10 +116,17 @@ private:
     qsizetype firstHoldingExclusion(const QString &lowerCasePath, bool ignoreLibrary) const;
     DQScanForbiddenReason exclusionReason(qsizetype index) const;
     // The rules on the entry's name alone: a hidden name, an excluded file name.
-    DQScanForbiddenReason nameReason(const QString &name, const QString &extension, const QString &baseName) const;
+    DQScanForbiddenReason nameReason(QStringView name, QStringView extension, QStringView baseName) const;
     // The rules after the excluded paths; the lower-cased path is asked for only by an expression.
-    DQScanForbiddenReason extensionOrExpressionReason(const QString &extension,
+    DQScanForbiddenReason extensionOrExpressionReason(QStringView extension,
                                                       const std::function<QString()> &lowerCasePath) const;
+    // False when the expression cannot match the path of the entry named lowerName in the folder.
+    // Only with an expression.
+    bool mayMatchInFolder(const FolderContext &folder, const QString &lowerName) const;
+    // Whether the folder's own path settles the expression's pre-test for every entry in it: it
+    // holds one of the texts, or the pre-test does not apply. Otherwise the beginnings of names
+    // that complete a text begun at the end of the folder's path go to nameStarts.
+    bool preparePretest(const QString &folderPath, std::vector<QString> *nameStarts) const;
 
     QStringList m_currentPathsToExclude;
     QList<qsizetype> m_currentSystemPathsIndices;
