@@ -435,7 +435,11 @@ DQScanForbiddenReason DQIgnoreListSnapshot::isEntryForbiddenToScan(const QString
     if (const qsizetype excluded = firstHoldingExclusion(lowerPath, ignoreLibrary); excluded >= 0)
         return exclusionReason(excluded);
 
-    return extensionOrExpressionReason(name.extension, [&lowerPath] { return lowerPath; });
+    if (!name.extension.isEmpty() && m_currentExtentionsToExclude.contains(name.extension))
+        return DQScanForbiddenReasonExcludedExtension;
+    if (matchesAdditionalRegex(lowerPath))
+        return DQScanForbiddenReasonExpressionMatch;
+    return DQScanForbiddenReasonAllowed;
 }
 
 DQScanForbiddenReason DQIgnoreListSnapshot::isFileEntryForbiddenToScan(const QString &name, const FolderContext &folder,
@@ -475,15 +479,13 @@ DQScanForbiddenReason DQIgnoreListSnapshot::isFileEntryForbiddenToScan(const QSt
         return DQScanForbiddenReasonExcludedExtension;
     if (!m_expression || !mayMatchInFolder(folder, lowerName))
         return DQScanForbiddenReasonAllowed;
-    return extensionOrExpressionReason(QStringView(), [&] {
-        QString lowerPath;
-        lowerPath.reserve(entryLength);
-        lowerPath.append(folderPath);
-        if (separated)
-            lowerPath.append(QLatin1Char('/'));
-        lowerPath.append(lowerName);
-        return lowerPath;
-    });
+    QString lowerPath;
+    lowerPath.reserve(entryLength);
+    lowerPath.append(folderPath);
+    if (separated)
+        lowerPath.append(QLatin1Char('/'));
+    lowerPath.append(lowerName);
+    return matchesAdditionalRegex(lowerPath) ? DQScanForbiddenReasonExpressionMatch : DQScanForbiddenReasonAllowed;
 }
 
 DQScanForbiddenReason DQIgnoreListSnapshot::nameReason(QStringView name, QStringView extension,
@@ -493,17 +495,6 @@ DQScanForbiddenReason DQIgnoreListSnapshot::nameReason(QStringView name, QString
         return DQScanForbiddenReasonHiddenName;
     if (!extension.isEmpty() && (m_currentFilesToExclude.contains(baseName) || m_currentFilesToExclude.contains(name)))
         return DQScanForbiddenReasonExcludedFileName;
-    return DQScanForbiddenReasonAllowed;
-}
-
-DQScanForbiddenReason
-DQIgnoreListSnapshot::extensionOrExpressionReason(QStringView extension,
-                                                  const std::function<QString()> &lowerCasePath) const
-{
-    if (!extension.isEmpty() && m_currentExtentionsToExclude.contains(extension))
-        return DQScanForbiddenReasonExcludedExtension;
-    if (m_expression && matchesAdditionalRegex(lowerCasePath()))
-        return DQScanForbiddenReasonExpressionMatch;
     return DQScanForbiddenReasonAllowed;
 }
 

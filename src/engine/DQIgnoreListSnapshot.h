@@ -117,9 +117,6 @@ private:
     DQScanForbiddenReason exclusionReason(qsizetype index) const;
     // The rules on the entry's name alone: a hidden name, an excluded file name.
     DQScanForbiddenReason nameReason(QStringView name, QStringView extension, QStringView baseName) const;
-    // The rules after the excluded paths; the lower-cased path is asked for only by an expression.
-    DQScanForbiddenReason extensionOrExpressionReason(QStringView extension,
-                                                      const std::function<QString()> &lowerCasePath) const;
     // False when the expression cannot match the path of the entry named lowerName in the folder.
     // Only with an expression.
     bool mayMatchInFolder(const FolderContext &folder, const QString &lowerName) const;
