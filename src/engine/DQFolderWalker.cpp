@@ -158,15 +158,17 @@ bool DQFolderWalker::next()
         if (m_listed && startListed())
             return true;
         // A root that is a link is followed when asked; one that leads nowhere is reported as such.
-        int result = ::fstatat(AT_FDCWD, m_rootPath.constData(), &m_rootStatus, m_followRoot ? 0 : AT_SYMLINK_NOFOLLOW);
-        if (result != 0 && m_followRoot && errno == ENOENT &&
+        const int result =
+            ::fstatat(AT_FDCWD, m_rootPath.constData(), &m_rootStatus, m_followRoot ? 0 : AT_SYMLINK_NOFOLLOW);
+        const int error = result != 0 ? errno : 0;
+        if (result != 0 && m_followRoot && error == ENOENT &&
             ::fstatat(AT_FDCWD, m_rootPath.constData(), &m_rootStatus, AT_SYMLINK_NOFOLLOW) == 0) {
             m_visit = Visit::DanglingLink;
             m_level = 0;
             return true;
         }
         if (result != 0) {
-            m_error = errno;
+            m_error = error;
             std::memset(&m_rootStatus, 0, sizeof m_rootStatus);
             m_visit = Visit::NoStatus;
             m_level = 0;
