@@ -3,6 +3,7 @@
 #include "engine/DQEntryCheck.h"
 #include "engine/DQFile.h"
 #include "engine/DQFolder.h"
+#include "engine/DQFolderWalker.h"
 #include "engine/DQHomePaths.h"
 #include "engine/DQIgnoreList.h"
 #include "engine/DQIgnoreListSnapshot.h"
@@ -21,7 +22,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fts.h>
 #include <functional>
 #include <mutex>
 #include <sys/stat.h>
@@ -32,11 +32,6 @@ namespace {
 constexpr int maxLoggedErrors = 100;
 
 const char dsStoreName[] = ".DS_Store";
-
-int byName(const FTSENT **a, const FTSENT **b)
-{
-    return std::strcmp((*a)->fts_name, (*b)->fts_name);
-}
 
 bool isMusicLibraryOnlyFolder(const QString &name)
 {
@@ -67,7 +62,6 @@ struct DQFilesHierarchy::RootWalk
     dev_t rootDevice = 0; // set by the first task before it hands anything on
     std::atomic<bool> failed{false};
     std::atomic<bool> deepestLevelLogged{false};
-    std::atomic<bool> closeFailed{false};
 
     std::mutex tasksMutex;
     std::vector<std::unique_ptr<WalkTask>> tasks; // in the order they were made
@@ -78,7 +72,7 @@ struct DQFilesHierarchy::RootWalk
     void rootFailed() { failed.store(true, std::memory_order_release); }
 };
 
-// The walk of one subtree with an fts of its own: the whole root for the first task, otherwise a
+// The walk of one subtree with a walker of its own: the whole root for the first task, otherwise a
 // folder that its parent task made and linked, whose content is walked here.
 struct DQFilesHierarchy::WalkTask
 {
@@ -94,7 +88,8 @@ struct DQFilesHierarchy::WalkTask
     };
 
     RootWalk &shared;
-    std::shared_ptr<DQFolder> start; // none for the root's task
+    std::shared_ptr<DQFolder> start;                // none for the root's task
+    std::unique_ptr<DQFolderWalker::Listed> listed; // start's names, when its parent task read them
     // The open folders above start, outermost first.
     std::vector<std::shared_ptr<DQFolder>> ancestors;
     // Where the folders of the task that made start begin in ancestors: start's final size goes to
@@ -104,7 +99,6 @@ struct DQFilesHierarchy::WalkTask
     int typedDepth = 0; // open folders whose type is not a plain folder
     bool skipTop = false;
 
-    FTS *fts = nullptr;
     std::vector<std::shared_ptr<DQFolder>> stack; // the open folders of this task
     // What the entries reuse of each open folder, beside stack: its path, which the files in it
     // share, and what the exclusion rules need of it.
@@ -129,11 +123,13 @@ struct DQFilesHierarchy::WalkTask
     }
 
     void run();
-    void handle(FTSENT *entry);
-    void folderStep(FTSENT *entry, const QString &path, QString &&lowerCasePath, bool ignore, bool skipsDescendants);
-    void fileStep(FTSENT *entry, const QString &path, bool ignore);
+    void handle(DQFolderWalker &walker);
+    void folderStep(DQFolderWalker &walker, const QString &path, QString &&lowerCasePath, bool ignore,
+                    bool skipsDescendants);
+    // path for an entry outside any folder (a root that is a file), name otherwise.
+    void fileStep(DQFolderWalker &walker, const QString &path, const QString &name, bool ignore);
     void leaveStep();
-    void errorStep(FTSENT *entry, bool isCurrent);
+    void errorStep(DQFolderWalker &walker, bool isCurrent);
     // The open folder at the top and every folder above it did not get to see their whole subtree.
     void markIncomplete();
 };
@@ -326,8 +322,6 @@ void DQFilesHierarchy::buildHierarchyForPath(const DQScanPath &root)
     pool.reset();
     if (walk.failed.load())
         rootFailed();
-    if (walk.closeFailed.load())
-        fatalErrorOccured();
 
     // A subtree's size went to its folders as 0 when its top was left; now that it is known it
     // goes to them after all. Later tasks lie inside earlier ones, so going backwards every size
@@ -392,32 +386,17 @@ void DQFilesHierarchy::buildHierarchyForPath(const DQScanPath &root)
 void DQFilesHierarchy::WalkTask::run()
 {
     const QString path = start ? start->path() : shared.walkPath;
-    QByteArray nativePath = DQPath::toNative(path);
-    char *arguments[] = {nativePath.data(), nullptr};
     // A root given as a link to a folder is the folder the user meant: its target is walked, under
     // the name the user gave. Below the root no link is ever followed.
-    const int followRoot = start ? 0 : FTS_COMFOLLOW;
-    fts = ::fts_open(arguments, FTS_PHYSICAL | FTS_NOCHDIR | FTS_XDEV | followRoot, byName);
-    if (!fts) {
-        shared.hierarchy.logEntryError(path, errno);
-        if (start)
-            start->setSubtreeIncomplete(true);
-        else
-            shared.rootFailed();
-        return;
-    }
-
+    DQFolderWalker walker = listed ? DQFolderWalker(DQPath::toNative(path), std::move(listed))
+                                   : DQFolderWalker(DQPath::toNative(path), !start);
     bool walkedToTheEnd = false;
     while (!shared.stopped()) {
-        errno = 0;
-        FTSENT *entry = ::fts_read(fts);
-        if (!entry) {
-            if (errno != 0)
-                shared.hierarchy.logEntryError(path, errno);
-            walkedToTheEnd = errno == 0;
+        if (!walker.next()) {
+            walkedToTheEnd = true;
             break;
         }
-        handle(entry);
+        handle(walker);
     }
 
     // Folders still open when a walk ends early never saw the rest of their content.
@@ -425,95 +404,106 @@ void DQFilesHierarchy::WalkTask::run()
         markIncomplete();
     stack.clear();
     openFolders.clear();
-    if (::fts_close(fts) != 0) {
-        DQLog::format(QStringLiteral("fts_close exception = %@"), errorText(errno));
-        shared.closeFailed.store(true, std::memory_order_release);
-    }
-    fts = nullptr;
 }
 
-void DQFilesHierarchy::WalkTask::handle(FTSENT *entry)
+void DQFilesHierarchy::WalkTask::handle(DQFolderWalker &walker)
 {
+    using Visit = DQFolderWalker::Visit;
+    const Visit visit = walker.visit();
     // The folder this task walks was made by the task above: it opens here without a folder step.
-    if (start && entry->fts_level == FTS_ROOTLEVEL && entry->fts_info == FTS_D) {
+    if (start && walker.level() == 0 && visit == Visit::Folder) {
         stack.push_back(start);
         const QString startPath = start->path();
-        openFolders.push_back({DQFolderPath(startPath), {startPath.toLower(), startPath.size()}});
-        entry->fts_pointer = start.get();
+        openFolders.push_back(
+            {DQFolderPath(startPath),
+             shared.rules.folderContext(startPath.toLower(), startPath.size(), shared.root.forceScan())});
+        walker.setTag(start.get());
         return;
     }
 
-    switch (entry->fts_info) {
-    case FTS_DP:
+    switch (visit) {
+    case Visit::FolderEnd:
         // Paired with its pre-order visit; a folder dropped there is dropped here too.
-        if (entry->fts_pointer && entry->fts_pointer == current())
+        if (walker.tag() && walker.tag() == current())
             leaveStep();
         return;
-    case FTS_SL:
-    case FTS_SLNONE:
+    case Visit::Link:
+    case Visit::DanglingLink:
         // Links are never followed, so whatever they stand for was not compared.
         markIncomplete();
         return;
-    case FTS_D:
-    case FTS_F:
-    case FTS_DEFAULT:
+    case Visit::Folder:
+    case Visit::File:
+    case Visit::Special:
         break;
-    case FTS_DNR:
-        errorStep(entry, true);
+    case Visit::Unreadable:
+        errorStep(walker, true);
         return;
     default:
         // A cycle, an error, an entry without status: about the open folder itself or one inside it.
-        errorStep(entry, current() && entry->fts_pointer == current());
+        errorStep(walker, current() && walker.tag() == current());
         return;
     }
 
-    const QString path = DQPath::fromNative(entry->fts_path, qsizetype(entry->fts_pathlen));
     const DQFolder *folder = current();
     const int rootType = folder ? folder->type() : 0;
-    const bool isFolder = entry->fts_info == FTS_D;
+    const bool isFolder = visit == Visit::Folder;
+    // A file inside a folder is judged and kept by its name: its path is never put together.
+    const bool byName = !isFolder && !openFolders.empty();
+    QString path;
+    QString name;
     QString lowerCasePath;
-    const bool excluded =
-        shared.rules.isEntryForbiddenToScan(path, openFolders.empty() ? nullptr : &openFolders.back().rules, isFolder,
-                                            rootType, shared.root.forceScan(),
-                                            isFolder ? &lowerCasePath : nullptr) != DQScanForbiddenReasonAllowed;
+    DQScanForbiddenReason reason;
+    if (byName) {
+        const std::string_view native = walker.name();
+        name = DQPath::fromNative(native.data(), qsizetype(native.size()));
+        reason =
+            shared.rules.isFileEntryForbiddenToScan(name, openFolders.back().rules, rootType, shared.root.forceScan());
+    } else {
+        path = DQPath::fromNative(walker.path());
+        reason = shared.rules.isEntryForbiddenToScan(path, openFolders.empty() ? nullptr : &openFolders.back().rules,
+                                                     isFolder, rootType, shared.root.forceScan(),
+                                                     isFolder ? &lowerCasePath : nullptr, walker.listing());
+    }
+    const bool excluded = reason != DQScanForbiddenReasonAllowed;
     bool skipsDescendants = false;
     if (excluded) {
-        ::fts_set(fts, entry, FTS_SKIP);
+        walker.skip();
         // Finder view settings are nobody's content: the plain file is left out of the tree
         // altogether. Anything else under that name (a folder, a FIFO) is content like any other.
-        if (entry->fts_info == FTS_F && std::strcmp(entry->fts_name, dsStoreName) == 0)
+        if (visit == Visit::File && walker.name() == dsStoreName)
             return;
         // What the rules keep out was not compared, so the folder holding it is not seen whole.
         markIncomplete();
         skipsDescendants = true;
     } else if (level >= deepestLevel && typedDepth == 0) {
-        ::fts_set(fts, entry, FTS_SKIP);
+        walker.skip();
         skipsDescendants = true;
         if (!shared.deepestLevelLogged.exchange(true))
             DQLog::write(QStringLiteral("Deepest Level Reached"));
     }
 
     if (isFolder)
-        folderStep(entry, path, std::move(lowerCasePath), excluded, skipsDescendants);
+        folderStep(walker, path, std::move(lowerCasePath), excluded, skipsDescendants);
     else
-        fileStep(entry, path, excluded);
+        fileStep(walker, path, name, excluded);
 }
 
-void DQFilesHierarchy::WalkTask::folderStep(FTSENT *entry, const QString &path, QString &&lowerCasePath, bool ignore,
-                                            bool skipsDescendants)
+void DQFilesHierarchy::WalkTask::folderStep(DQFolderWalker &walker, const QString &path, QString &&lowerCasePath,
+                                            bool ignore, bool skipsDescendants)
 {
-    const struct stat &status = *entry->fts_statp;
+    const struct stat &status = walker.status();
     const DQFileIdentity identity{quint64(status.st_dev), quint64(status.st_ino)};
     // One folder on disk is one node, whatever path reached it (a bind mount, a root below a
     // link, a folder mounted into itself): listed twice, removing "all but one" of its copies
     // would remove the only one. The place where it comes again was not seen whole.
     if (!shared.hierarchy.isFirstVisit(identity)) {
-        ::fts_set(fts, entry, FTS_SKIP);
-        entry->fts_pointer = nullptr;
+        walker.skip();
+        walker.setTag(nullptr);
         markIncomplete();
         return;
     }
-    if (!start && entry->fts_level == FTS_ROOTLEVEL)
+    if (!start && walker.level() == 0)
         shared.rootDevice = status.st_dev;
     const int levelHere = level;
 
@@ -523,7 +513,7 @@ void DQFilesHierarchy::WalkTask::folderStep(FTSENT *entry, const QString &path, 
     folder->setIgnore(ignore);
 
     int type = DQNodeTypePlainFolder;
-    folder->setChildrenInvisible(shared.rules.isPathContentHidden(path, &type));
+    folder->setChildrenInvisible(shared.rules.isPathContentHidden(path, &type, walker.listing()));
     folder->setType(type);
     // The current music and photo libraries (and Photo Booth's) keep content that may go; the
     // other libraries' content belongs to them.
@@ -548,8 +538,9 @@ void DQFilesHierarchy::WalkTask::folderStep(FTSENT *entry, const QString &path, 
     else if (DQFolder *parent = current())
         parent->addChildFile(folder);
     stack.push_back(folder);
-    openFolders.push_back({DQFolderPath(path), {std::move(lowerCasePath), path.size()}});
-    entry->fts_pointer = folder.get();
+    openFolders.push_back({DQFolderPath(path),
+                           shared.rules.folderContext(std::move(lowerCasePath), path.size(), shared.root.forceScan())});
+    walker.setTag(folder.get());
 
     const std::shared_ptr<DQNode> typedFolder = folder->rootFolder();
     const int typedFolderType = typedFolder ? typedFolder->type() : 0;
@@ -566,9 +557,9 @@ void DQFilesHierarchy::WalkTask::folderStep(FTSENT *entry, const QString &path, 
     skipTop = false;
     ++level;
 
-    // fts does not descend into another device (the folder comes back at once in post-order), and
-    // a skipped folder keeps its content unseen.
-    const bool otherDevice = entry->fts_level > FTS_ROOTLEVEL && status.st_dev != shared.rootDevice;
+    // The walk does not descend into another device (the folder comes back at once after its
+    // visit), and a skipped folder keeps its content unseen.
+    const bool otherDevice = walker.level() > 0 && status.st_dev != shared.rootDevice;
     if (skipsDescendants || otherDevice) {
         markIncomplete();
         return;
@@ -589,6 +580,8 @@ void DQFilesHierarchy::WalkTask::folderStep(FTSENT *entry, const QString &path, 
         subtree->ancestors.insert(subtree->ancestors.end(), stack.begin(), stack.end());
         subtree->level = level + 1;
         subtree->typedDepth = typedDepth;
+        // The names read here for the questions above serve its task too.
+        subtree->listed = walker.takeListing();
         if (type != DQNodeTypePlainFolder)
             --typedDepth;
         WalkTask *handed = subtree.get();
@@ -598,30 +591,26 @@ void DQFilesHierarchy::WalkTask::folderStep(FTSENT *entry, const QString &path, 
             shared.tasks.push_back(std::move(subtree));
         }
         handed->pending = shared.pool->submit([handed] { handed->run(); });
-        ::fts_set(fts, entry, FTS_SKIP);
-        entry->fts_pointer = nullptr; // its post-order visit here closes nothing
+        walker.setTag(nullptr); // its closing visit here closes nothing
     }
 }
 
-void DQFilesHierarchy::WalkTask::fileStep(FTSENT *entry, const QString &path, bool ignore)
+void DQFilesHierarchy::WalkTask::fileStep(DQFolderWalker &walker, const QString &path, const QString &name, bool ignore)
 {
-    const struct stat &status = *entry->fts_statp;
+    const struct stat &status = walker.status();
     // A FIFO, socket or device has no content to compare: it stays in the tree, ignored, and the
     // folder that holds it can never be a copy of another.
-    if (entry->fts_info == FTS_DEFAULT) {
+    if (walker.visit() == DQFolderWalker::Visit::Special) {
         ignore = true;
         markIncomplete();
     }
 
     const quint64 size = status.st_size > 0 ? quint64(status.st_size) : 0;
-    const quint64 sizeOnDisk = OVFileSizer::itemSizeWithFTSEntry(entry);
+    const quint64 sizeOnDisk = OVFileSizer::itemSizeWithStatus(status);
     // Inside a folder the file keeps its name only, beside the folder's path.
-    std::shared_ptr<DQFile> file =
-        openFolders.empty() || !current()
-            ? DQFile::create(path, QString(), size, sizeOnDisk)
-            : DQFile::createInFolder(openFolders.back().path, DQPath::fromNative(entry->fts_name, entry->fts_namelen),
-                                     size, sizeOnDisk);
-    Q_ASSERT(file->path() == path);
+    std::shared_ptr<DQFile> file = openFolders.empty()
+                                       ? DQFile::create(path, QString(), size, sizeOnDisk)
+                                       : DQFile::createInFolder(openFolders.back().path, name, size, sizeOnDisk);
     file->setIgnore(ignore);
     if (DQFolder *parent = current())
         parent->addChildFile(file);
@@ -652,10 +641,10 @@ void DQFilesHierarchy::WalkTask::leaveStep()
     --level;
 }
 
-void DQFilesHierarchy::WalkTask::errorStep(FTSENT *entry, bool isCurrent)
+void DQFilesHierarchy::WalkTask::errorStep(DQFolderWalker &walker, bool isCurrent)
 {
-    const int error = entry->fts_errno;
-    shared.hierarchy.logEntryError(DQPath::fromNative(entry->fts_path, qsizetype(entry->fts_pathlen)), error);
+    const int error = walker.error();
+    shared.hierarchy.logEntryError(DQPath::fromNative(walker.path()), error);
     // Whatever could not be read is missing from the open folder's subtree.
     markIncomplete();
     if (start && stack.empty())

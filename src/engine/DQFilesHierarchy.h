@@ -27,19 +27,21 @@ class DQReadingPool;
 // a root is excluded or protected, drops roots that lie inside other roots, and adds the Mail
 // Downloads folders below a root as roots of their own.
 //
-// The walk is the system's fts: physical (links are reported, never followed), no change of the
-// working directory, no descent into other devices, each folder's entries in byte order of their
-// names, so equal folders list their children in equal order. Only regular files become
-// candidates; FIFOs, sockets and devices become ignored nodes. A folder whose subtree the walk did
-// not see whole (an excluded, hidden or unreadable entry below it, a symbolic link, a special
-// file, the depth limit, another device, a vanished entry) is marked subtreeIncomplete together
-// with all folders above it, so that it is never taken for a copy of another folder.
+// The walk is a DQFolderWalker, relative to each folder's descriptor: physical (links are
+// reported, never followed), no change of the working directory, no descent into other devices,
+// each folder's entries in byte order of their names, so equal folders list their children in
+// equal order. A file's path is never put together: it is judged and kept by its name beside its
+// folder's path, and the questions about a folder's marker files are answered from its listing. Only regular files
+// become candidates; FIFOs, sockets and devices become ignored nodes. A folder whose subtree the walk did not see whole
+// (an excluded, hidden or unreadable entry below it, a symbolic link, a special file, the depth limit, another device,
+// a vanished entry) is marked subtreeIncomplete together with all folders above it, so that it is never taken for a
+// copy of another folder.
 //
 // Threads: made and run on the scan's worker thread, which also takes every decision about roots.
 // The walk of a root fans out over a small pool of threads: the subtrees of the folders near the
 // root, and of any deeper folder met while a thread is idle, are walked as tasks of their own,
-// each with its own fts, and their results (the files filed, the folder candidates, the sizes)
-// are joined afterwards in the order one fts over the whole root would have produced them, so the
+// each with its own walker, and their results (the files filed, the folder candidates, the sizes)
+// are joined afterwards in the order one walker over the whole root would have produced them, so the
 // tree and the buckets are exactly those of a serial walk. setCanContinue(false) may come from any thread at any time;
 // every task checks it before every entry, and the scan checks it after every root. The notifications go out on the
 // thread that calls rescan() (the scan's worker), also for causes a walking thread met.

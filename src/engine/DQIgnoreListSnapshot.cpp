@@ -1,5 +1,6 @@
 #include "engine/DQIgnoreListSnapshot.h"
 
+#include "engine/DQFolderListing.h"
 #include "engine/DQNodeTypeGenerator.h"
 #include "platform/DQFileSystem.h"
 #include "platform/DQLog.h"
@@ -25,7 +26,8 @@ namespace {
 // that backtrack exponentially) is cut off instead of holding up the walk.
 constexpr int32_t matchTimeLimit = 50;
 
-const QString timeMachineMarker = QStringLiteral("com.apple.timemachine.machineid.plist");
+const char timeMachineMarkerName[] = "com.apple.timemachine.machineid.plist";
+const QString timeMachineMarker = QString::fromLatin1(timeMachineMarkerName);
 
 bool isEnabled(const QVariantMap &record)
 {
@@ -41,6 +43,15 @@ bool isPhotoLibraryContentFolder(const QString &name)
 {
     return name == QLatin1String("Masters") || name == QLatin1String("Previews") || name == QLatin1String("Modified") ||
            name == QLatin1String("Originals");
+}
+
+// As a path is compared to a folder that holds it: "/" stays.
+QString withoutTrailingSlashes(const QString &path)
+{
+    qsizetype end = path.size();
+    while (end > 1 && path.at(end - 1) == QLatin1Char('/'))
+        --end;
+    return path.left(end);
 }
 
 QString listDescription(const QStringList &list)
@@ -251,6 +262,13 @@ DQIgnoreListSnapshot::DQIgnoreListSnapshot(const Sources &sources, const QString
             m_expression = std::move(expression);
         }
     }
+
+    for (const QString &bundleFile : m_bundleFiles) {
+        const QByteArray native = DQPath::toNative(bundleFile);
+        m_nativeBundleFiles.emplace_back(native.constData(), size_t(native.size()));
+    }
+    for (const QString &excluded : std::as_const(m_currentPathsToExclude))
+        m_trimmedPathsToExclude.append(withoutTrailingSlashes(excluded));
 }
 
 DQIgnoreListSnapshot::~DQIgnoreListSnapshot() = default;
@@ -326,9 +344,64 @@ DQScanForbiddenReason DQIgnoreListSnapshot::isPathForbiddenToScan(const QString 
     return isEntryForbiddenToScan(path, nullptr, true, rootType, ignoreLibrary);
 }
 
+namespace {
+
+// The parts of a lower-cased name the rules look at, read as DQPath reads a name: the extension
+// follows the last dot, when a character other than a dot comes before it.
+struct NameParts
+{
+    explicit NameParts(QStringView lowerCaseName) : name(lowerCaseName)
+    {
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        bool stemHasName = false;
+        for (qsizetype i = 0; i < dot && !stemHasName; ++i)
+            stemHasName = name.at(i) != QLatin1Char('.');
+        if (stemHasName)
+            extension = name.mid(dot + 1);
+        baseName = extension.isEmpty() ? name : name.left(dot);
+    }
+    QStringView name;
+    QStringView extension;
+    QStringView baseName;
+};
+
+} // namespace
+
+DQIgnoreListSnapshot::FolderContext DQIgnoreListSnapshot::folderContext(QString lowerCasePath, qsizetype pathLength,
+                                                                        bool ignoreLibrary) const
+{
+    FolderContext context;
+    context.holdingExclusion = firstHoldingExclusion(lowerCasePath, ignoreLibrary);
+    context.lowerCasePath = std::move(lowerCasePath);
+    context.pathLength = pathLength;
+    context.prepared = true;
+    context.ignoreLibrary = ignoreLibrary;
+    context.pretestDecided = preparePretest(context.lowerCasePath, &context.expressionNameStarts);
+    return context;
+}
+
+qsizetype DQIgnoreListSnapshot::firstHoldingExclusion(const QString &lowerCasePath, bool ignoreLibrary) const
+{
+    for (qsizetype i = 0; i < m_currentPathsToExclude.size(); ++i) {
+        const QString &excluded = m_currentPathsToExclude.at(i);
+        if (ignoreLibrary && excluded == m_userLibraryPathLowercase)
+            continue;
+        if (DQPath::isSubpath(lowerCasePath, excluded))
+            return i;
+    }
+    return -1;
+}
+
+DQScanForbiddenReason DQIgnoreListSnapshot::exclusionReason(qsizetype index) const
+{
+    return m_currentSystemPathsIndices.contains(index) ? DQScanForbiddenReasonSystemLocation
+                                                       : DQScanForbiddenReasonUserExcludedPath;
+}
+
 DQScanForbiddenReason DQIgnoreListSnapshot::isEntryForbiddenToScan(const QString &path, const FolderContext *folder,
                                                                    bool isFolder, int rootType, bool ignoreLibrary,
-                                                                   QString *lowerCasePath) const
+                                                                   QString *lowerCasePath,
+                                                                   const DQFolderListing *listing) const
 {
     if (DQNodeTypeGenerator::isIPhotoLibFileType(rootType) &&
         !isPhotoLibraryContentFolder(DQPath::lastPathComponent(path)))
@@ -336,8 +409,9 @@ DQScanForbiddenReason DQIgnoreListSnapshot::isEntryForbiddenToScan(const QString
 
     // The marker is looked up as the path is written: lower-casing it first would miss it on a
     // case-sensitive file system. Nothing lies inside a file.
-    if (isFolder &&
-        DQFileSystem::exists(DQPath::appendingPathComponent(path, timeMachineMarker), DQFileSystem::Links::Follow))
+    if (isFolder && (listing ? listing->exists(timeMachineMarkerName, true)
+                             : DQFileSystem::exists(DQPath::appendingPathComponent(path, timeMachineMarker),
+                                                    DQFileSystem::Links::Follow)))
         return DQScanForbiddenReasonTimeMachineBackup;
 
     // Lower-casing goes character by character, without context, so the folder's lower-cased
@@ -352,31 +426,117 @@ DQScanForbiddenReason DQIgnoreListSnapshot::isEntryForbiddenToScan(const QString
     }
     if (lowerCasePath)
         *lowerCasePath = lowerPath;
-    const QString name = DQPath::lastPathComponent(lowerPath);
-    const QString extension = DQPath::pathExtension(name);
-    const QString baseName = extension.isEmpty() ? name : DQPath::deletingPathExtension(name);
-    if (baseName.startsWith(QLatin1Char('.')))
-        return DQScanForbiddenReasonHiddenName;
+    const QString lastComponent = DQPath::lastPathComponent(lowerPath);
+    const NameParts name(lastComponent);
+    if (const DQScanForbiddenReason reason = nameReason(name.name, name.extension, name.baseName);
+        reason != DQScanForbiddenReasonAllowed)
+        return reason;
 
-    if (!extension.isEmpty() && (m_currentFilesToExclude.contains(baseName) || m_currentFilesToExclude.contains(name)))
-        return DQScanForbiddenReasonExcludedFileName;
+    if (const qsizetype excluded = firstHoldingExclusion(lowerPath, ignoreLibrary); excluded >= 0)
+        return exclusionReason(excluded);
 
-    for (qsizetype i = 0; i < m_currentPathsToExclude.size(); ++i) {
-        const QString &excluded = m_currentPathsToExclude.at(i);
-        if (ignoreLibrary && excluded == m_userLibraryPathLowercase)
-            continue;
-        if (DQPath::isSubpath(lowerPath, excluded))
-            return m_currentSystemPathsIndices.contains(i) ? DQScanForbiddenReasonSystemLocation
-                                                           : DQScanForbiddenReasonUserExcludedPath;
-    }
-
-    if (!extension.isEmpty() && m_currentExtentionsToExclude.contains(extension))
+    if (!name.extension.isEmpty() && m_currentExtentionsToExclude.contains(name.extension))
         return DQScanForbiddenReasonExcludedExtension;
-
     if (matchesAdditionalRegex(lowerPath))
         return DQScanForbiddenReasonExpressionMatch;
-
     return DQScanForbiddenReasonAllowed;
+}
+
+DQScanForbiddenReason DQIgnoreListSnapshot::isFileEntryForbiddenToScan(const QString &name, const FolderContext &folder,
+                                                                       int rootType, bool ignoreLibrary) const
+{
+    if (DQNodeTypeGenerator::isIPhotoLibFileType(rootType) && !isPhotoLibraryContentFolder(name))
+        return DQScanForbiddenReasonSystemLocation;
+
+    const QString lowerName = name.toLower();
+    const NameParts parts(lowerName);
+    if (const DQScanForbiddenReason reason = nameReason(parts.name, parts.extension, parts.baseName);
+        reason != DQScanForbiddenReasonAllowed)
+        return reason;
+
+    // The entry's path is the folder's path, a slash (none after a folder path that ends in one)
+    // and the name. An excluded path holds it when it holds the folder or is that very path: a
+    // name has no slash, so no excluded path can end inside it with a slash of its own.
+    const QString &folderPath = folder.lowerCasePath;
+    const bool separated = !folderPath.endsWith(QLatin1Char('/'));
+    const qsizetype entryLength = folderPath.size() + (separated ? 1 : 0) + lowerName.size();
+    const qsizetype holding = folder.prepared && folder.ignoreLibrary == ignoreLibrary
+                                  ? folder.holdingExclusion
+                                  : firstHoldingExclusion(folderPath, ignoreLibrary);
+    const qsizetype last = holding >= 0 ? holding : m_trimmedPathsToExclude.size() - 1;
+    for (qsizetype i = 0; i <= last; ++i) {
+        if (i == holding)
+            return exclusionReason(i);
+        if (ignoreLibrary && m_currentPathsToExclude.at(i) == m_userLibraryPathLowercase)
+            continue;
+        const QString &excluded = m_trimmedPathsToExclude.at(i);
+        if (excluded.size() == entryLength && excluded.startsWith(folderPath) &&
+            (!separated || excluded.at(folderPath.size()) == QLatin1Char('/')) && excluded.endsWith(lowerName))
+            return exclusionReason(i);
+    }
+
+    if (!parts.extension.isEmpty() && m_currentExtentionsToExclude.contains(parts.extension))
+        return DQScanForbiddenReasonExcludedExtension;
+    if (!m_expression || !mayMatchInFolder(folder, lowerName))
+        return DQScanForbiddenReasonAllowed;
+    QString lowerPath;
+    lowerPath.reserve(entryLength);
+    lowerPath.append(folderPath);
+    if (separated)
+        lowerPath.append(QLatin1Char('/'));
+    lowerPath.append(lowerName);
+    return matchesAdditionalRegex(lowerPath) ? DQScanForbiddenReasonExpressionMatch : DQScanForbiddenReasonAllowed;
+}
+
+DQScanForbiddenReason DQIgnoreListSnapshot::nameReason(QStringView name, QStringView extension,
+                                                       QStringView baseName) const
+{
+    if (baseName.startsWith(QLatin1Char('.')))
+        return DQScanForbiddenReasonHiddenName;
+    if (!extension.isEmpty() && (m_currentFilesToExclude.contains(baseName) || m_currentFilesToExclude.contains(name)))
+        return DQScanForbiddenReasonExcludedFileName;
+    return DQScanForbiddenReasonAllowed;
+}
+
+bool DQIgnoreListSnapshot::preparePretest(const QString &folderPath, std::vector<QString> *nameStarts) const
+{
+    if (!m_expression || !m_expression->literals || !isAscii(folderPath))
+        return true;
+    const std::vector<QString> &literals = *m_expression->literals;
+    const bool separated = !folderPath.endsWith(QLatin1Char('/'));
+    for (const QString &literal : literals) {
+        if (folderPath.contains(literal))
+            return true;
+        // A text that begins in the folder's part (with the slash after it) and ends in the name:
+        // its first k characters end the folder's part, and the name must begin with the rest.
+        for (qsizetype k = 1; k <= literal.size(); ++k) {
+            const QStringView head = QStringView(literal).left(k);
+            const bool headEnds = separated ? head.endsWith(QLatin1Char('/')) && folderPath.endsWith(head.chopped(1))
+                                            : folderPath.endsWith(head);
+            if (!headEnds)
+                continue;
+            if (k == literal.size())
+                return true;
+            nameStarts->push_back(literal.mid(k));
+        }
+    }
+    return false;
+}
+
+bool DQIgnoreListSnapshot::mayMatchInFolder(const FolderContext &folder, const QString &lowerName) const
+{
+    // The pre-test of matchesAdditionalRegex on the entry's path, without putting it together: a
+    // text lies in the folder's part (known for the folder), in the name, or across the two.
+    std::vector<QString> unprepared;
+    const bool decided = folder.prepared ? folder.pretestDecided : preparePretest(folder.lowerCasePath, &unprepared);
+    if (decided || !isAscii(lowerName))
+        return true;
+    const std::vector<QString> &literals = *m_expression->literals;
+    const std::vector<QString> &nameStarts = folder.prepared ? folder.expressionNameStarts : unprepared;
+    return std::any_of(literals.begin(), literals.end(),
+                       [&lowerName](const QString &literal) { return lowerName.contains(literal); }) ||
+           std::any_of(nameStarts.begin(), nameStarts.end(),
+                       [&lowerName](const QString &start) { return lowerName.startsWith(start); });
 }
 
 bool DQIgnoreListSnapshot::hasAdditionalRegex() const
@@ -433,9 +593,9 @@ bool DQIgnoreListSnapshot::matchesAdditionalRegex(const QString &lowerCasePath) 
     return U_SUCCESS(status) && found;
 }
 
-bool DQIgnoreListSnapshot::isPathContentHidden(const QString &path, int *type) const
+bool DQIgnoreListSnapshot::isPathContentHidden(const QString &path, int *type, const DQFolderListing *listing) const
 {
-    const int nodeType = DQNodeTypeGenerator::sharedGenerator().nodeTypeOfFolder(path);
+    const int nodeType = DQNodeTypeGenerator::sharedGenerator().nodeTypeOfFolder(path, listing);
     if (type)
         *type = nodeType;
     switch (nodeType) {
@@ -451,9 +611,13 @@ bool DQIgnoreListSnapshot::isPathContentHidden(const QString &path, int *type) c
     }
     if (path.contains(QLatin1String("/Applications/Adobe")))
         return true;
-    for (const QString &bundleFile : m_bundleFiles) {
-        if (!bundleFile.isEmpty() &&
-            DQFileSystem::exists(DQPath::appendingPathComponent(path, bundleFile), DQFileSystem::Links::Follow))
+    for (qsizetype i = 0; i < m_bundleFiles.size(); ++i) {
+        const QString &bundleFile = m_bundleFiles.at(i);
+        if (bundleFile.isEmpty())
+            continue;
+        if (listing
+                ? listing->exists(m_nativeBundleFiles[size_t(i)], true)
+                : DQFileSystem::exists(DQPath::appendingPathComponent(path, bundleFile), DQFileSystem::Links::Follow))
             return true;
     }
     return false;

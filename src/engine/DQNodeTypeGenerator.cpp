@@ -1,5 +1,6 @@
 #include "engine/DQNodeTypeGenerator.h"
 
+#include "engine/DQFolderListing.h"
 #include "engine/DQHomePaths.h"
 #include "engine/services/BRVersionComparator.h"
 #include "platform/DQApplications.h"
@@ -102,9 +103,12 @@ bool conformsToAny(const QString &identifier, std::initializer_list<const char *
 
 // A regular file directly inside the folder; a symbolic link does not count, so a link
 // pointing out of the folder cannot make it a music library.
-bool holdsRegularFile(const QString &folder, const QString &name)
+bool holdsRegularFile(const QString &folder, const DQFolderListing *listing, const char *name)
 {
-    return DQFileSystem::isRegularFile(folder + QLatin1Char('/') + name, DQFileSystem::Links::DoNotFollow);
+    if (listing)
+        return listing->holdsRegularFile(name, false);
+    return DQFileSystem::isRegularFile(folder + QLatin1Char('/') + QLatin1String(name),
+                                       DQFileSystem::Links::DoNotFollow);
 }
 
 // True when the installed application's version is known and newer than the tested one. An
@@ -284,7 +288,7 @@ DQNodeType DQNodeTypeGenerator::nodeTypeOfExtension(const QString &extension)
     return DQNodeTypeUnknown;
 }
 
-DQNodeType DQNodeTypeGenerator::nodeTypeOfFolder(const QString &path)
+DQNodeType DQNodeTypeGenerator::nodeTypeOfFolder(const QString &path, const DQFolderListing *listing)
 {
     const Expressions &e = expressions();
     const QString extension = DQPath::pathExtension(path);
@@ -309,8 +313,8 @@ DQNodeType DQNodeTypeGenerator::nodeTypeOfFolder(const QString &path)
         return DQNodeTypePhotoBoothLibrary;
     if (info.isPackage)
         return matchesIn(e.apertureLibraryPath, path) ? DQNodeTypeApertureLibrary : DQNodeTypePackage;
-    if (holdsRegularFile(path, QStringLiteral("iTunes Library.xml")) ||
-        holdsRegularFile(path, QStringLiteral("iTunes Music Library.xml")))
+    if (holdsRegularFile(path, listing, "iTunes Library.xml") ||
+        holdsRegularFile(path, listing, "iTunes Music Library.xml"))
         return musicLibraryType(path);
     return DQNodeTypePlainFolder;
 }

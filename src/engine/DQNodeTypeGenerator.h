@@ -8,6 +8,8 @@
 #include <mutex>
 #include <optional>
 
+class DQFolderListing;
+
 // Types files by the type identifier of their extension and folders by what they are: a plain
 // folder, a package, an application or one of the photo, music, Photo Booth and Aperture
 // libraries, telling the user's current photo and music libraries from the others.
@@ -37,7 +39,10 @@ public:
     DQNodeType nodeTypeOfFile(const QString &path) const;
     // The file classification proper, for one extension (uncached).
     static DQNodeType nodeTypeOfExtension(const QString &extension);
-    DQNodeType nodeTypeOfFolder(const QString &path);
+    DQNodeType nodeTypeOfFolder(const QString &path) { return nodeTypeOfFolder(path, nullptr); }
+    // The same, with the names in the folder when the caller has read them (null: looked up by
+    // path): they answer the questions for the marker files.
+    DQNodeType nodeTypeOfFolder(const QString &path, const DQFolderListing *listing);
 
     static constexpr bool isFolderType(int code) { return code > DQNodeTypeArchive; }
     static constexpr bool isMediaLibType(int code)

@@ -125,7 +125,12 @@ quint64 OVFileSizer::itemSizeWithFTSEntry(const FTSENT *entry)
         logUnreadable(entry);
         return 0;
     }
-    return entryValue(*entry->fts_statp);
+    return itemSizeWithStatus(*entry->fts_statp);
+}
+
+quint64 OVFileSizer::itemSizeWithStatus(const struct stat &status)
+{
+    return entryValue(status);
 }
 
 quint64 OVFileSizer::itemSizeAtPath(const QString &path)

@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include <fts.h>
+#include <sys/stat.h>
 
 // How much room files and folder trees take on disk, and a second size text for them.
 //
@@ -28,6 +29,8 @@ public:
     // its full blocks in each of its names: the walk that owns the tree knows the identities and
     // leaves out repeats itself. Cycles and entries without status (logged) weigh 0.
     static quint64 itemSizeWithFTSEntry(const FTSENT *entry);
+    // The same for an entry whose status a walk took (lstat: a link weighs itself).
+    static quint64 itemSizeWithStatus(const struct stat &status);
 
     // A whole file or folder tree; a file with several hard links inside the tree counts once.
     // 0 for an empty path or a walk that cannot be opened.

@@ -1,5 +1,6 @@
 #include "engine/DQIgnoreList.h"
 
+#include "engine/DQFolderListing.h"
 #include "engine/DQIgnoreListSnapshot.h"
 #include "engine/DQNodeType.h"
 #include "platform/DQLog.h"
@@ -14,8 +15,10 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -232,6 +235,102 @@ TEST_F(IgnoreListTest, theWalksFormAnswersAsTheWholePathDoes)
                       snapshot->isPathForbiddenToScan(path, 0, false));
             EXPECT_EQ(lowerCasePath.isEmpty() ? path.toLower() : lowerCasePath, path.toLower());
         }
+    }
+}
+
+// A file the walk meets is judged by its name and what the rules made of its folder: every answer
+// is the one its whole path gets, whether the folder's part was worked out before or not.
+TEST_F(IgnoreListTest, aFileJudgedByItsNameAnswersAsItsWholePathDoes)
+{
+    const auto list = makeList();
+    const auto snapshot = list->updateExcludeList({QStringLiteral("/")});
+    struct Case
+    {
+        const char *folder;
+        const char *name;
+        int rootType;
+    } const cases[] = {
+        {"/home/Ann/notes", "secret.txt", 0}, // an excluded file
+        {"/home/Ann/notes", "SECRET.txt", 0}, // the same in other letters
+        {"/home/Ann/notes", "secret.txt.old", 0},
+        {"/home/Ann/Private", "diary.txt", 0}, // inside an excluded folder
+        {"/home/Ann/Privat", "e", 0},
+        {"/home/Ann", "Library", 0},   // a system location, passed over for a forced root
+        {"/home/Ann", "backup-12", 0}, // the expression's text across the folder's end
+        {"/home/Ann/Backup-", "12", 0},
+        {"/home/Ann/backup-1", "x", 0},
+        {"/home/Ann/x", "a.PART", 0},
+        {"/home/Ann/x", ".hidden", 0},
+        {"/home/Ann/x", "Thumbs.db", 0},
+        {"/home/Ann/x", "Icon", 0},
+        {"/", "usr", 0},
+        {"/", "backup-3", 0},
+        {"/", "etc.txt", 0},
+        {"/home/\u0130stanbul", "\u03a3.txt", 0},
+        {"/home/Ann/\u03a3\u0391\u03a3", "BACKUP-7", 0},
+        {"/x/Lib.photolibrary", "Database", DQNodeTypeCurrentIPhotoLibrary},
+        {"/x/Lib.photolibrary", "Masters", DQNodeTypeCurrentIPhotoLibrary},
+    };
+    for (const Case &c : cases) {
+        const QString folder = QString::fromUtf8(c.folder);
+        const QString name = QString::fromUtf8(c.name);
+        const QString path = folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+        SCOPED_TRACE(path.toStdString());
+        for (const bool ignoreLibrary : {false, true}) {
+            const DQScanForbiddenReason expected =
+                snapshot->isEntryForbiddenToScan(path, nullptr, false, c.rootType, ignoreLibrary);
+            const DQIgnoreListSnapshot::FolderContext contexts[] = {
+                snapshot->folderContext(folder.toLower(), folder.size(), ignoreLibrary),
+                snapshot->folderContext(folder.toLower(), folder.size(), !ignoreLibrary),
+                {folder.toLower(), folder.size()},
+            };
+            for (const DQIgnoreListSnapshot::FolderContext &context : contexts)
+                EXPECT_EQ(snapshot->isFileEntryForbiddenToScan(name, context, c.rootType, ignoreLibrary), expected)
+                    << ignoreLibrary << " " << context.prepared << " " << context.ignoreLibrary;
+        }
+    }
+}
+
+// The walk hands a folder's listing to the questions about its marker files: the answers are
+// those of the lookups by path, for markers of every kind.
+TEST_F(IgnoreListTest, aFoldersListingAnswersItsMarkerQuestionsAsLookUpsDo)
+{
+    const auto list = makeList();
+    const auto snapshot = list->updateExcludeList({m_tree.path()});
+    const QString target = m_tree.write(QStringLiteral("target"), "x");
+    const auto makeLink = [](const QString &to, const QString &at) {
+        ASSERT_EQ(::symlink(DQPath::toNative(to).constData(), DQPath::toNative(at).constData()), 0);
+    };
+    const char *const markers[] = {"com.apple.timemachine.machineid.plist", "CACHEDIR.TAG", "iTunes Library.xml",
+                                   "iTunes Music Library.xml"};
+    QStringList folders;
+    for (const char *marker : markers) {
+        const QString name = QString::fromLatin1(marker);
+        folders << m_tree.mkdir(name + QStringLiteral(" none"));
+        m_tree.write(name + QStringLiteral(" file/") + name, "x");
+        folders << m_tree.filePath(name + QStringLiteral(" file"));
+        m_tree.mkdir(name + QStringLiteral(" folder/") + name);
+        folders << m_tree.filePath(name + QStringLiteral(" folder"));
+        makeLink(target, m_tree.mkdir(name + QStringLiteral(" link")) + QLatin1Char('/') + name);
+        folders << m_tree.filePath(name + QStringLiteral(" link"));
+        makeLink(m_tree.filePath(QStringLiteral("gone")),
+                 m_tree.mkdir(name + QStringLiteral(" dangling")) + QLatin1Char('/') + name);
+        folders << m_tree.filePath(name + QStringLiteral(" dangling"));
+    }
+    for (const QString &folder : std::as_const(folders)) {
+        SCOPED_TRACE(folder.toStdString());
+        const int descriptor = ::open(DQPath::toNative(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(descriptor, 0);
+        DQFolderListing listing;
+        ASSERT_EQ(listing.read(descriptor), 0);
+        EXPECT_EQ(snapshot->isEntryForbiddenToScan(folder, nullptr, true, 0, false, nullptr, &listing),
+                  snapshot->isPathForbiddenToScan(folder, 0, false));
+        int byPath = -1;
+        int byListing = -1;
+        EXPECT_EQ(snapshot->isPathContentHidden(folder, &byListing, &listing),
+                  snapshot->isPathContentHidden(folder, &byPath));
+        EXPECT_EQ(byListing, byPath);
+        ::close(descriptor);
     }
 }
 
