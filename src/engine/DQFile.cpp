@@ -73,16 +73,26 @@ LibraryAnswer askLibrary(const QString &xmlPath, Lookup lookup)
 
 } // namespace
 
-// What only some files ever need: group members have a group, a mark, bookmark data and a display
-// path; library files have a record. Guarded by the node's lock.
-struct DQFile::FileExtras
+// What only the files shown in the results ever need, made on the first request. Guarded by the
+// node's lock.
+struct DQFile::DisplayValues
 {
-    std::weak_ptr<DQGroup> parentGroup;
-    std::atomic<int> selectionType{DQSelectionTypeNone};
     std::optional<QByteArray> bookmarkData;
     std::optional<QVariantMap> info;
     std::optional<QList<DQPathComponent>> pathComponents;
     std::optional<QUrl> relativePathURL;
+};
+
+// What only some files ever need: group members have a group and a mark, and those shown get
+// their display values (a scan makes tens of thousands of members, most never shown). Guarded by
+// the node's lock.
+struct DQFile::FileExtras : DQNode::SubclassExtras
+{
+    ~FileExtras() override { delete display.load(std::memory_order_acquire); }
+
+    std::weak_ptr<DQGroup> parentGroup;
+    std::atomic<int> selectionType{DQSelectionTypeNone};
+    std::atomic<DisplayValues *> display{nullptr};
 };
 
 std::shared_ptr<DQFile> DQFile::create(const QString &path, const QString &name, quint64 size, quint64 sizeOnDisk)
@@ -111,14 +121,21 @@ DQFile::DQFile(Passkey, const QString &path, const QString &name, quint64 size, 
     setSizeOnDisk(sizeOnDisk);
 }
 
-DQFile::~DQFile()
-{
-    delete m_fileExtras.load(std::memory_order_acquire);
-}
+DQFile::~DQFile() = default;
 
 DQFile::FileExtras &DQFile::fileExtras() const
 {
-    return blockIn(m_fileExtras);
+    return blockIn<SubclassExtras, FileExtras>(subclassExtrasSlot());
+}
+
+DQFile::FileExtras *DQFile::existingFileExtras() const
+{
+    return static_cast<FileExtras *>(existingSubclassExtras());
+}
+
+DQFile::DisplayValues &DQFile::displayValues() const
+{
+    return blockIn(fileExtras().display);
 }
 
 int DQFile::type() const
@@ -216,7 +233,7 @@ QString DQFile::stringForSelectionType(int selectionType)
 
 QByteArray DQFile::getBookMarkData() const
 {
-    FileExtras &values = fileExtras();
+    DisplayValues &values = displayValues();
     std::lock_guard lock(nodeLock());
     if (!values.bookmarkData) {
         const QString filePath = path();
@@ -274,7 +291,7 @@ QDateTime DQFile::modifiedDate() const
 
 QVariantMap DQFile::info() const
 {
-    FileExtras &values = fileExtras();
+    DisplayValues &values = displayValues();
     {
         std::lock_guard lock(nodeLock());
         if (values.info)
@@ -318,7 +335,7 @@ QVariantMap DQFile::info() const
 
 QList<DQPathComponent> DQFile::pathComponents() const
 {
-    FileExtras &values = fileExtras();
+    DisplayValues &values = displayValues();
     {
         std::lock_guard lock(nodeLock());
         if (values.pathComponents && !pathComponentsCorrupted())
@@ -350,7 +367,7 @@ std::optional<DQPathComponent> DQFile::parentFolderPathComponent() const
 
 QUrl DQFile::relativePathURL() const
 {
-    FileExtras &values = fileExtras();
+    DisplayValues &values = displayValues();
     {
         std::lock_guard lock(nodeLock());
         if (values.relativePathURL)

@@ -126,8 +126,10 @@ protected:
 
 private:
     struct FileExtras;
+    struct DisplayValues;
     FileExtras &fileExtras() const;
-    FileExtras *existingFileExtras() const { return m_fileExtras.load(std::memory_order_acquire); }
+    FileExtras *existingFileExtras() const;
+    DisplayValues &displayValues() const;
 
     std::weak_ptr<DQFolder> m_parentFolder;
     std::shared_ptr<DQNode> m_rootFolder;
@@ -141,5 +143,4 @@ private:
 
     qint64 m_statCTimeNs = 0;
     qint64 m_statMTimeNs = 0;
-    mutable std::atomic<FileExtras *> m_fileExtras{nullptr};
 };

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <mutex>
 #include <optional>
 
 namespace {
@@ -28,10 +29,65 @@ std::recursive_mutex &lockStripe(const void *address)
 }
 static_assert(kLockStripes == (1u << 10), "the stripe index takes the top 10 bits of the hash");
 
+// Every node of a scan gets the same delegate (the scan driver), and a process makes a handful of
+// them in its life: rather than a pointer in each node, the delegates are listed here once and a
+// node keeps the place of its own in the top byte of its flags word. Places are never given back,
+// so a place read once always names the same pointer; past the last place a node keeps its
+// delegate in its extras.
+constexpr unsigned kDelegateShift = 24;
+constexpr quint32 kDelegateMask = 0xFFu << kDelegateShift;
+constexpr quint32 kNoDelegate = 0;
+constexpr quint32 kDelegateInExtras = 0xFF;
+constexpr size_t kListedDelegates = kDelegateInExtras - 1;
+
+class DelegateList
+{
+public:
+    static DelegateList &shared()
+    {
+        static DelegateList list;
+        return list;
+    }
+
+    // The place of delegate, listing it when new; kDelegateInExtras when the list is full.
+    quint32 placeOf(DQNodeDelegate *delegate)
+    {
+        if (const quint32 found = find(delegate))
+            return found;
+        std::lock_guard lock(m_mutex);
+        if (const quint32 found = find(delegate))
+            return found;
+        const size_t count = m_count.load(std::memory_order_relaxed);
+        if (count == kListedDelegates)
+            return kDelegateInExtras;
+        m_delegates[count].store(delegate, std::memory_order_relaxed);
+        m_count.store(count + 1, std::memory_order_release);
+        return quint32(count + 1);
+    }
+
+    DQNodeDelegate *at(quint32 place) const { return m_delegates[place - 1].load(std::memory_order_relaxed); }
+
+private:
+    quint32 find(DQNodeDelegate *delegate) const
+    {
+        const size_t count = m_count.load(std::memory_order_acquire);
+        for (size_t i = 0; i < count; ++i) {
+            if (m_delegates[i].load(std::memory_order_relaxed) == delegate)
+                return quint32(i + 1);
+        }
+        return kNoDelegate;
+    }
+
+    std::mutex m_mutex;
+    std::atomic<size_t> m_count{0};
+    std::array<std::atomic<DQNodeDelegate *>, kListedDelegates> m_delegates{};
+};
+
 } // namespace
 
 // Values a node may never need: a scanned node has no name, most files are never asked for their
-// type identifier or signature, and a file has no children. Guarded by the node's lock.
+// type identifier or signature, and a file has no children. Guarded by the node's lock. Files that
+// are signed get this block by the ten thousand, so what hardly any node needs lies further out.
 struct DQNode::Extras
 {
     // A path given after the node was made (the file was moved). Readers on other threads copy the
@@ -43,14 +99,34 @@ struct DQNode::Extras
         std::unique_ptr<const RenamedPath> previous;
     };
 
-    ~Extras() { delete renamed.load(std::memory_order_acquire); }
+    // A group's name, a moved file's path, a delegate that found no place in the list.
+    struct Rare
+    {
+        ~Rare() { delete renamed.load(std::memory_order_acquire); }
 
-    QString name;
+        QString name;
+        std::atomic<const RenamedPath *> renamed{nullptr};
+        DQNodeDelegate *delegate = nullptr;
+    };
+
+    ~Extras()
+    {
+        delete subclass.load(std::memory_order_acquire);
+        delete rare.load(std::memory_order_acquire);
+    }
+
+    const RenamedPath *renamedPath() const
+    {
+        const Rare *values = rare.load(std::memory_order_acquire);
+        return values ? values->renamed.load(std::memory_order_acquire) : nullptr;
+    }
+
     QString uti; // null until worked out; empty, not null, when the extension has none
     std::shared_ptr<const DQSignature> signature;
-    std::atomic<const RenamedPath *> renamed{nullptr};
     // Made by the first addChild; changed by the list's one owner at a time.
     std::unique_ptr<Children> children;
+    std::atomic<Rare *> rare{nullptr};
+    std::atomic<SubclassExtras *> subclass{nullptr};
 };
 
 DQNode::DQNode() = default;
@@ -107,25 +183,37 @@ int DQNode::adoptTypeIfUnknown(int type) const
 QString DQNode::path() const
 {
     if (const Extras *existing = existingExtras()) {
-        if (const Extras::RenamedPath *renamed = existing->renamed.load(std::memory_order_acquire))
+        if (const Extras::RenamedPath *renamed = existing->renamedPath())
             return renamed->path;
     }
-    return m_folder.isNull() ? m_path : m_folder.joined(m_path);
+    if (m_folder.isNull())
+        return m_path.toString();
+    // Written as the walk writes paths: no second slash after a folder path that ends in one (the
+    // root "/"). Put together here, in one allocation, from the compact name.
+    const QString &folder = m_folder.path();
+    const bool slashed = !folder.isEmpty() && folder.back() == QLatin1Char('/');
+    QString whole;
+    whole.reserve(folder.size() + (slashed ? 0 : 1) + m_path.size());
+    whole.append(folder);
+    if (!slashed)
+        whole.append(QLatin1Char('/'));
+    m_path.appendTo(whole);
+    return whole;
 }
 
 QString DQNode::fileName() const
 {
     const Extras *existing = existingExtras();
-    const bool renamed = existing && existing->renamed.load(std::memory_order_acquire);
+    const bool renamed = existing && existing->renamedPath();
     if (m_folder.isNull() || renamed)
         return DQPath::lastPathComponent(path());
-    return m_path;
+    return m_path.toString();
 }
 
 void DQNode::setPath(const QString &path)
 {
     pathWillChange();
-    Extras &values = extras();
+    Extras::Rare &values = blockIn(extras().rare);
     std::lock_guard lock(nodeLock());
     auto renamed = std::make_unique<Extras::RenamedPath>();
     renamed->path = path;
@@ -136,19 +224,62 @@ void DQNode::setPath(const QString &path)
 QString DQNode::name() const
 {
     const Extras *existing = existingExtras();
-    if (!existing)
+    const Extras::Rare *values = existing ? existing->rare.load(std::memory_order_acquire) : nullptr;
+    if (!values)
         return QString();
     std::lock_guard lock(nodeLock());
-    return existing->name;
+    return values->name;
 }
 
 void DQNode::setName(const QString &name)
 {
-    if (name.isNull() && !existingExtras())
+    const Extras *existing = existingExtras();
+    if (name.isNull() && (!existing || !existing->rare.load(std::memory_order_acquire)))
         return; // nothing to forget, so no block to make
-    Extras &values = extras();
+    Extras::Rare &values = blockIn(extras().rare);
     std::lock_guard lock(nodeLock());
     values.name = name;
+}
+
+DQNodeDelegate *DQNode::delegate() const
+{
+    const quint32 place = (m_flags.load(std::memory_order_acquire) & kDelegateMask) >> kDelegateShift;
+    if (place == kNoDelegate)
+        return nullptr;
+    if (place != kDelegateInExtras)
+        return DelegateList::shared().at(place);
+    const Extras *existing = existingExtras();
+    const Extras::Rare *values = existing ? existing->rare.load(std::memory_order_acquire) : nullptr;
+    if (!values)
+        return nullptr;
+    std::lock_guard lock(nodeLock());
+    return values->delegate;
+}
+
+void DQNode::setDelegate(DQNodeDelegate *delegate)
+{
+    static_assert((FlagBookmarkDue << 1) <= (1u << kDelegateShift), "the flags end below the delegate's place");
+    const quint32 place = delegate ? DelegateList::shared().placeOf(delegate) : kNoDelegate;
+    if (place == kDelegateInExtras) {
+        Extras::Rare &values = blockIn(extras().rare);
+        std::lock_guard lock(nodeLock());
+        values.delegate = delegate;
+    }
+    quint32 flags = m_flags.load(std::memory_order_relaxed);
+    while (!m_flags.compare_exchange_weak(flags, (flags & ~kDelegateMask) | (place << kDelegateShift),
+                                          std::memory_order_acq_rel, std::memory_order_relaxed)) {
+    }
+}
+
+std::atomic<DQNode::SubclassExtras *> &DQNode::subclassExtrasSlot() const
+{
+    return extras().subclass;
+}
+
+DQNode::SubclassExtras *DQNode::existingSubclassExtras() const
+{
+    const Extras *existing = existingExtras();
+    return existing ? existing->subclass.load(std::memory_order_acquire) : nullptr;
 }
 
 quint64 DQNode::size() const
