@@ -29,59 +29,72 @@ std::recursive_mutex &lockStripe(const void *address)
 }
 static_assert(kLockStripes == (1u << 10), "the stripe index takes the top 10 bits of the hash");
 
-// Every node of a scan gets the same delegate (the scan driver), and a process makes a handful of
-// them in its life: rather than a pointer in each node, the delegates are listed here once and a
-// node keeps the place of its own in the top byte of its flags word. Places are never given back,
-// so a place read once always names the same pointer; past the last place a node keeps its
-// delegate in its extras.
+// Values that nearly every node has but that take only a handful of distinct values in a process's
+// life: the delegate (one scan driver) and the device of the file system entry (the disks scanned).
+// Rather than a word of its own in each node, each value is listed here once and the node keeps
+// its place in a byte of its flags word. Place 0 stands for the zero value; places are never given
+// back, so a place read once always names the same value; past the last place a node keeps the
+// value in its extras.
+constexpr quint32 kPlaceOfZero = 0;
+constexpr quint32 kPlaceInExtras = 0xFF;
+constexpr unsigned kDeviceShift = 16;
 constexpr unsigned kDelegateShift = 24;
-constexpr quint32 kDelegateMask = 0xFFu << kDelegateShift;
-constexpr quint32 kNoDelegate = 0;
-constexpr quint32 kDelegateInExtras = 0xFF;
-constexpr size_t kListedDelegates = kDelegateInExtras - 1;
 
-class DelegateList
+template<typename Value>
+class PlaceList
 {
 public:
-    static DelegateList &shared()
+    // The place of value, listing it when new; kPlaceInExtras when the list is full.
+    quint32 placeOf(Value value)
     {
-        static DelegateList list;
-        return list;
-    }
-
-    // The place of delegate, listing it when new; kDelegateInExtras when the list is full.
-    quint32 placeOf(DQNodeDelegate *delegate)
-    {
-        if (const quint32 found = find(delegate))
+        if (value == Value{})
+            return kPlaceOfZero;
+        if (const quint32 found = find(value))
             return found;
         std::lock_guard lock(m_mutex);
-        if (const quint32 found = find(delegate))
+        if (const quint32 found = find(value))
             return found;
         const size_t count = m_count.load(std::memory_order_relaxed);
-        if (count == kListedDelegates)
-            return kDelegateInExtras;
-        m_delegates[count].store(delegate, std::memory_order_relaxed);
+        if (count == kPlaces)
+            return kPlaceInExtras;
+        m_values[count].store(value, std::memory_order_relaxed);
         m_count.store(count + 1, std::memory_order_release);
         return quint32(count + 1);
     }
 
-    DQNodeDelegate *at(quint32 place) const { return m_delegates[place - 1].load(std::memory_order_relaxed); }
+    // place is neither kPlaceOfZero nor kPlaceInExtras, and was read from a node after placeOf
+    // answered it, which the node's flags word orders.
+    Value at(quint32 place) const { return m_values[place - 1].load(std::memory_order_relaxed); }
 
 private:
-    quint32 find(DQNodeDelegate *delegate) const
+    static constexpr size_t kPlaces = kPlaceInExtras - 1;
+
+    quint32 find(Value value) const
     {
         const size_t count = m_count.load(std::memory_order_acquire);
         for (size_t i = 0; i < count; ++i) {
-            if (m_delegates[i].load(std::memory_order_relaxed) == delegate)
+            if (m_values[i].load(std::memory_order_relaxed) == value)
                 return quint32(i + 1);
         }
-        return kNoDelegate;
+        return kPlaceOfZero;
     }
 
     std::mutex m_mutex;
     std::atomic<size_t> m_count{0};
-    std::array<std::atomic<DQNodeDelegate *>, kListedDelegates> m_delegates{};
+    std::array<std::atomic<Value>, kPlaces> m_values{};
 };
+
+PlaceList<DQNodeDelegate *> &delegatePlaces()
+{
+    static PlaceList<DQNodeDelegate *> list;
+    return list;
+}
+
+PlaceList<quint64> &devicePlaces()
+{
+    static PlaceList<quint64> list;
+    return list;
+}
 
 } // namespace
 
@@ -99,7 +112,7 @@ struct DQNode::Extras
         std::unique_ptr<const RenamedPath> previous;
     };
 
-    // A group's name, a moved file's path, a delegate that found no place in the list.
+    // A group's name, a moved file's path, a delegate or device that found no place in its list.
     struct Rare
     {
         ~Rare() { delete renamed.load(std::memory_order_acquire); }
@@ -107,6 +120,7 @@ struct DQNode::Extras
         QString name;
         std::atomic<const RenamedPath *> renamed{nullptr};
         DQNodeDelegate *delegate = nullptr;
+        quint64 device = 0;
     };
 
     ~Extras()
@@ -241,34 +255,66 @@ void DQNode::setName(const QString &name)
     values.name = name;
 }
 
+quint32 DQNode::placeIn(unsigned shift) const
+{
+    return (m_flags.load(std::memory_order_acquire) >> shift) & 0xFFu;
+}
+
+void DQNode::setPlaceIn(unsigned shift, quint32 place)
+{
+    static_assert((FlagBookmarkDue << 1) <= (1u << kDeviceShift), "the flags end below the places");
+    const quint32 mask = 0xFFu << shift;
+    quint32 flags = m_flags.load(std::memory_order_relaxed);
+    while (!m_flags.compare_exchange_weak(flags, (flags & ~mask) | (place << shift), std::memory_order_acq_rel,
+                                          std::memory_order_relaxed)) {
+    }
+}
+
 DQNodeDelegate *DQNode::delegate() const
 {
-    const quint32 place = (m_flags.load(std::memory_order_acquire) & kDelegateMask) >> kDelegateShift;
-    if (place == kNoDelegate)
+    const quint32 place = placeIn(kDelegateShift);
+    if (place == kPlaceOfZero)
         return nullptr;
-    if (place != kDelegateInExtras)
-        return DelegateList::shared().at(place);
+    if (place != kPlaceInExtras)
+        return delegatePlaces().at(place);
     const Extras *existing = existingExtras();
-    const Extras::Rare *values = existing ? existing->rare.load(std::memory_order_acquire) : nullptr;
-    if (!values)
-        return nullptr;
     std::lock_guard lock(nodeLock());
-    return values->delegate;
+    return existing->rare.load(std::memory_order_acquire)->delegate;
 }
 
 void DQNode::setDelegate(DQNodeDelegate *delegate)
 {
-    static_assert((FlagBookmarkDue << 1) <= (1u << kDelegateShift), "the flags end below the delegate's place");
-    const quint32 place = delegate ? DelegateList::shared().placeOf(delegate) : kNoDelegate;
-    if (place == kDelegateInExtras) {
+    const quint32 place = delegatePlaces().placeOf(delegate);
+    if (place == kPlaceInExtras) {
         Extras::Rare &values = blockIn(extras().rare);
         std::lock_guard lock(nodeLock());
         values.delegate = delegate;
     }
-    quint32 flags = m_flags.load(std::memory_order_relaxed);
-    while (!m_flags.compare_exchange_weak(flags, (flags & ~kDelegateMask) | (place << kDelegateShift),
-                                          std::memory_order_acq_rel, std::memory_order_relaxed)) {
+    setPlaceIn(kDelegateShift, place);
+}
+
+DQFileIdentity DQNode::fileIdentity() const
+{
+    const quint32 place = placeIn(kDeviceShift);
+    if (place == kPlaceOfZero)
+        return {0, m_inode};
+    if (place != kPlaceInExtras)
+        return {devicePlaces().at(place), m_inode};
+    const Extras *existing = existingExtras();
+    std::lock_guard lock(nodeLock());
+    return {existing->rare.load(std::memory_order_acquire)->device, m_inode};
+}
+
+void DQNode::setFileIdentity(const DQFileIdentity &identity)
+{
+    const quint32 place = devicePlaces().placeOf(identity.device);
+    if (place == kPlaceInExtras) {
+        Extras::Rare &values = blockIn(extras().rare);
+        std::lock_guard lock(nodeLock());
+        values.device = identity.device;
     }
+    m_inode = identity.inode;
+    setPlaceIn(kDeviceShift, place);
 }
 
 std::atomic<DQNode::SubclassExtras *> &DQNode::subclassExtrasSlot() const

@@ -69,9 +69,9 @@ public:
     void setType(int type);
 
     // Device and inode of the file system entry, as the walk found them.
-    DQFileIdentity fileIdentity() const { return m_identity; }
-    void setFileIdentity(const DQFileIdentity &identity) { m_identity = identity; }
-    quint64 inodeNumber() const { return m_identity.inode; }
+    DQFileIdentity fileIdentity() const;
+    void setFileIdentity(const DQFileIdentity &identity);
+    quint64 inodeNumber() const { return m_inode; }
 
     virtual QDateTime creationDate() const;
     virtual QDateTime modifiedDate() const;
@@ -180,14 +180,17 @@ private:
     struct Extras;
     Extras &extras() const;
     Extras *existingExtras() const { return m_extras.load(std::memory_order_acquire); }
+    // The byte of m_flags from bit shift on.
+    quint32 placeIn(unsigned shift) const;
+    void setPlaceIn(unsigned shift, quint32 place);
 
     DQFolderPath m_folder;  // null when m_path is the whole path
     DQCompactString m_path; // the whole path, or the name in m_folder
     std::atomic<quint64> m_size{0};
     quint64 m_sizeOnDisk = 0;
-    DQFileIdentity m_identity;
+    quint64 m_inode = 0; // the device is kept as a place in m_flags (see fileIdentity())
     mutable std::atomic<Extras *> m_extras{nullptr};
     mutable std::atomic<int> m_type{0};
-    // The Flag bits below, and in the top byte which delegate the node has (see delegate()).
+    // The Flag bits below, and in its two top bytes the places of the node's device and delegate.
     mutable std::atomic<quint32> m_flags{0};
 };

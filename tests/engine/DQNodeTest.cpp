@@ -266,6 +266,28 @@ TEST(DQNodeTest, everyNodeAnswersTheDelegateItWasGiven)
     EXPECT_EQ(DQFile::create(QStringLiteral("/data/new"), QString(), 1)->delegate(), nullptr);
 }
 
+// The device is kept like the delegate, by its place in a list: identities on more devices than
+// the list has places, device 0 and the largest device numbers all come back whole.
+TEST(DQNodeTest, everyIdentityComesBackWholeWhateverItsDevice)
+{
+    std::vector<std::pair<std::shared_ptr<DQFile>, DQFileIdentity>> files;
+    for (quint64 device = 0; device < 600; ++device)
+        files.push_back({DQFile::create(QStringLiteral("/data/a"), QString(), 1), {device * 7919, device + 1}});
+    files.push_back({DQFile::create(QStringLiteral("/data/b"), QString(), 1), {~quint64(0), ~quint64(0)}});
+    for (auto &[file, identity] : files) {
+        file->setDelegate(nullptr);
+        file->setFileIdentity(identity);
+        file->setIgnore(true);
+    }
+    for (const auto &[file, identity] : files) {
+        EXPECT_EQ(file->fileIdentity(), identity) << identity.device;
+        EXPECT_EQ(file->inodeNumber(), identity.inode);
+        EXPECT_TRUE(file->ignore());
+    }
+    files.back().first->setFileIdentity({3, 4});
+    EXPECT_EQ(files.back().first->fileIdentity(), (DQFileIdentity{3, 4}));
+}
+
 // A walked file keeps only its name; whatever the name holds, its path, its name and what is
 // derived from the name (title, type identifier) are those of the whole path.
 TEST(DQNodeTest, aWalkedFileAnswersForItsNameWhateverItHolds)
