@@ -83,14 +83,13 @@ struct DQFile::DisplayValues
     std::optional<QUrl> relativePathURL;
 };
 
-// What only some files ever need: group members have a group and a mark, and those shown get
-// their display values (a scan makes tens of thousands of members, most never shown). Guarded by
-// the node's lock.
+// What only some files ever need: marked files have a mark, and those shown get their display
+// values (a scan makes tens of thousands of group members, most never marked or shown). Guarded
+// by the node's lock.
 struct DQFile::FileExtras : DQNode::SubclassExtras
 {
     ~FileExtras() override { delete display.load(std::memory_order_acquire); }
 
-    std::weak_ptr<DQGroup> parentGroup;
     std::atomic<int> selectionType{DQSelectionTypeNone};
     std::atomic<DisplayValues *> display{nullptr};
 };
@@ -113,7 +112,7 @@ std::shared_ptr<DQFile> DQFile::createInFolder(const DQFolderPath &folder, const
     return file;
 }
 
-DQFile::DQFile(Passkey, const QString &path, const QString &name, quint64 size, quint64 sizeOnDisk)
+DQFile::DQFile(Passkey, const QString &path, const QString &name, quint64 size, quint64 sizeOnDisk) : DQNode(Scanned())
 {
     setInitialPath(path);
     setName(name);
@@ -258,20 +257,13 @@ void DQFile::setParentFolder(const std::shared_ptr<DQFolder> &folder)
 
 std::shared_ptr<DQGroup> DQFile::parentGroup() const
 {
-    const FileExtras *existing = existingFileExtras();
-    if (!existing)
-        return nullptr;
-    std::lock_guard lock(nodeLock());
-    return existing->parentGroup.lock();
+    // Only setParentGroup stores a group here.
+    return std::static_pointer_cast<DQGroup>(containingGroup());
 }
 
 void DQFile::setParentGroup(const std::shared_ptr<DQGroup> &group)
 {
-    if (!group && !existingFileExtras())
-        return;
-    FileExtras &values = fileExtras();
-    std::lock_guard lock(nodeLock());
-    values.parentGroup = group;
+    setContainingGroup(group);
 }
 
 QString DQFile::title() const

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <mutex>
 #include <optional>
+#include <unordered_set>
 
 namespace {
 
@@ -96,6 +97,20 @@ PlaceList<quint64> &devicePlaces()
     return list;
 }
 
+// Type identifiers are a few hundred distinct texts (one per extension met) shared by hundreds of
+// thousands of signed files: each node points to the one copy kept here for the process's life.
+const QString &internedIdentifier(const QString &identifier)
+{
+    struct Hash
+    {
+        size_t operator()(const QString &text) const noexcept { return qHash(text); }
+    };
+    static std::mutex mutex;
+    static std::unordered_set<QString, Hash> identifiers; // its elements never move
+    std::lock_guard lock(mutex);
+    return *identifiers.insert(identifier).first;
+}
+
 } // namespace
 
 // Values a node may never need: a scanned node has no name, most files are never asked for their
@@ -135,15 +150,25 @@ struct DQNode::Extras
         return values ? values->renamed.load(std::memory_order_acquire) : nullptr;
     }
 
-    QString uti; // null until worked out; empty, not null, when the extension has none
+    const QString *uti = nullptr; // none until worked out; empty, not null, when the extension has none
     std::shared_ptr<const DQSignature> signature;
     // Made by the first addChild; changed by the list's one owner at a time.
     std::unique_ptr<Children> children;
     std::atomic<Rare *> rare{nullptr};
     std::atomic<SubclassExtras *> subclass{nullptr};
+    // Kept here rather than in the subclass's block: every member of a group is signed, so it has
+    // this block already, made on the thread that read it.
+    std::weak_ptr<DQNode> group;
 };
 
-DQNode::DQNode() = default;
+DQNode::DQNode()
+{
+    auto values = std::make_unique<Extras>();
+    values->rare.store(new Extras::Rare, std::memory_order_relaxed);
+    values->children = std::make_unique<Children>();
+    values->children->reserve(2); // a group has two members at least
+    m_extras.store(values.release(), std::memory_order_release);
+}
 
 DQNode::~DQNode()
 {
@@ -328,6 +353,24 @@ DQNode::SubclassExtras *DQNode::existingSubclassExtras() const
     return existing ? existing->subclass.load(std::memory_order_acquire) : nullptr;
 }
 
+std::shared_ptr<DQNode> DQNode::containingGroup() const
+{
+    const Extras *existing = existingExtras();
+    if (!existing)
+        return nullptr;
+    std::lock_guard lock(nodeLock());
+    return existing->group.lock();
+}
+
+void DQNode::setContainingGroup(const std::shared_ptr<DQNode> &group)
+{
+    if (!group && !existingExtras())
+        return;
+    Extras &values = extras();
+    std::lock_guard lock(nodeLock());
+    values.group = group;
+}
+
 quint64 DQNode::size() const
 {
     return m_size.load(std::memory_order_acquire);
@@ -368,12 +411,11 @@ QString DQNode::uti() const
     Extras &values = extras();
     std::lock_guard lock(nodeLock());
     // The table lookup takes no node lock and never waits for the main thread, so it may run under ours.
-    if (values.uti.isNull()) {
-        values.uti = DQTypeIdentifiers::preferredIdentifierForExtension(DQPath::pathExtension(fileName()));
-        if (values.uti.isNull())
-            values.uti = QLatin1String("");
+    if (!values.uti) {
+        const QString made = DQTypeIdentifiers::preferredIdentifierForExtension(DQPath::pathExtension(fileName()));
+        values.uti = &internedIdentifier(made.isNull() ? QLatin1String("") : made);
     }
-    return values.uti;
+    return *values.uti;
 }
 
 std::shared_ptr<const DQSignature> DQNode::signature() const

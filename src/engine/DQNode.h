@@ -109,7 +109,17 @@ public:
     QString description() const { return path(); }
 
 protected:
+    // A node that gathers members (a group). Its extras, the block for its name and a list for its
+    // first two members are made at once, on the thread that makes it: groups are made ahead on
+    // the reading threads, where the memory the freed nodes of a scan left behind lies, rather
+    // than piece by piece on the thread that fills them.
     DQNode();
+    // A scanned file or folder, which gets its extras only when one of them is asked for.
+    struct Scanned
+    {
+        explicit Scanned() = default;
+    };
+    explicit DQNode(Scanned) {}
     // Called by setPath while the node still has its old path.
     virtual void pathWillChange() {}
     // The path a node is made with, before any other thread can see it.
@@ -130,6 +140,9 @@ protected:
     // The slot of the subclass's block; asking for it makes the node's extras.
     std::atomic<SubclassExtras *> &subclassExtrasSlot() const;
     SubclassExtras *existingSubclassExtras() const;
+    // The group the node is a member of (a DQGroup), held weakly; none when not set.
+    std::shared_ptr<DQNode> containingGroup() const;
+    void setContainingGroup(const std::shared_ptr<DQNode> &group);
 
     // The node's lock: a recursive mutex shared by the nodes whose addresses fall into one stripe.
     // Hold it only for short stores and reads; never across a call that may take another node's
