@@ -486,6 +486,10 @@ void DQNode::addChild(std::shared_ptr<DQFile> child)
         std::lock_guard lock(nodeLock());
         if (!values.children)
             values.children = std::make_unique<Children>();
+        // The list grows by half rather than doubling: the walk's folders never learn their final
+        // number of entries, and doubled lists would leave a scan's memory a quarter unused.
+        if (values.children->size() == values.children->capacity())
+            values.children->reserve(values.children->size() + values.children->size() / 2 + 1);
         values.children->push_back(std::move(child));
     }
     setChildrenCount(childrenCount() + 1);
