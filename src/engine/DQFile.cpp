@@ -13,6 +13,8 @@
 
 #include <QtEndian>
 
+#include <utility>
+
 namespace {
 
 const QString kNeedToRemoveKey = QStringLiteral("needToRemove");
@@ -83,13 +85,14 @@ struct DQFile::DisplayValues
     std::optional<QUrl> relativePathURL;
 };
 
-// What only some files ever need: marked files have a mark, and those shown get their display
-// values (a scan makes tens of thousands of group members, most never marked or shown). Guarded
-// by the node's lock.
+// What only some files ever need: marked files have a mark, files in typed folders their folder,
+// and those shown get their display values (a scan makes tens of thousands of group members, most
+// never marked or shown). Guarded by the node's lock.
 struct DQFile::FileExtras : DQNode::SubclassExtras
 {
     ~FileExtras() override { delete display.load(std::memory_order_acquire); }
 
+    std::shared_ptr<DQNode> rootFolder;
     std::atomic<int> selectionType{DQSelectionTypeNone};
     std::atomic<DisplayValues *> display{nullptr};
 };
@@ -264,6 +267,25 @@ std::shared_ptr<DQGroup> DQFile::parentGroup() const
 void DQFile::setParentGroup(const std::shared_ptr<DQGroup> &group)
 {
     setContainingGroup(group);
+}
+
+std::shared_ptr<DQNode> DQFile::rootFolder() const
+{
+    const FileExtras *existing = existingFileExtras();
+    if (!existing)
+        return nullptr;
+    std::lock_guard lock(nodeLock());
+    return existing->rootFolder;
+}
+
+void DQFile::setRootFolder(std::shared_ptr<DQNode> rootFolder)
+{
+    if (!rootFolder && !existingFileExtras())
+        return;
+    FileExtras &values = fileExtras();
+    std::shared_ptr<DQNode> replaced; // let go of outside the lock: it may be the last link to a tree
+    std::lock_guard lock(nodeLock());
+    replaced = std::exchange(values.rootFolder, std::move(rootFolder));
 }
 
 QString DQFile::title() const

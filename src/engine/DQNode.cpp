@@ -127,11 +127,14 @@ struct DQNode::Extras
         std::unique_ptr<const RenamedPath> previous;
     };
 
-    // A group's name, a moved file's path, a delegate or device that found no place in its list.
+    // What only folders and groups have (children, a group's name), a moved file's path, a
+    // delegate or device that found no place in its list.
     struct Rare
     {
         ~Rare() { delete renamed.load(std::memory_order_acquire); }
 
+        // Changed by the list's one owner at a time.
+        Children children;
         QString name;
         std::atomic<const RenamedPath *> renamed{nullptr};
         DQNodeDelegate *delegate = nullptr;
@@ -144,6 +147,12 @@ struct DQNode::Extras
         delete rare.load(std::memory_order_acquire);
     }
 
+    Children *childList() const
+    {
+        Rare *values = rare.load(std::memory_order_acquire);
+        return values ? &values->children : nullptr;
+    }
+
     const RenamedPath *renamedPath() const
     {
         const Rare *values = rare.load(std::memory_order_acquire);
@@ -152,8 +161,6 @@ struct DQNode::Extras
 
     const QString *uti = nullptr; // none until worked out; empty, not null, when the extension has none
     std::shared_ptr<const DQSignature> signature;
-    // Made by the first addChild; changed by the list's one owner at a time.
-    std::unique_ptr<Children> children;
     std::atomic<Rare *> rare{nullptr};
     std::atomic<SubclassExtras *> subclass{nullptr};
     // Kept here rather than in the subclass's block: every member of a group is signed, so it has
@@ -164,9 +171,9 @@ struct DQNode::Extras
 DQNode::DQNode()
 {
     auto values = std::make_unique<Extras>();
-    values->rare.store(new Extras::Rare, std::memory_order_relaxed);
-    values->children = std::make_unique<Children>();
-    values->children->reserve(2); // a group has two members at least
+    auto rare = std::make_unique<Extras::Rare>();
+    rare->children.reserve(2); // a group has two members at least
+    values->rare.store(rare.release(), std::memory_order_relaxed);
     m_extras.store(values.release(), std::memory_order_release);
 }
 
@@ -175,15 +182,15 @@ DQNode::~DQNode()
     // A deep tree would otherwise be torn down one nested destructor per level. Each child this
     // node was the last owner of gives up its own children first, so every node dies childless.
     Extras *values = m_extras.load(std::memory_order_acquire);
-    if (values && values->children) {
-        Children pending = std::move(*values->children);
+    if (Children *list = values ? values->childList() : nullptr) {
+        Children pending = std::move(*list);
         while (!pending.empty()) {
             std::shared_ptr<DQFile> last = std::move(pending.back());
             pending.pop_back();
             if (last && last.use_count() == 1) {
                 const Extras *theirs = static_cast<DQNode &>(*last).existingExtras();
-                if (theirs && theirs->children) {
-                    Children &grandchildren = *theirs->children;
+                if (Children *theirList = theirs ? theirs->childList() : nullptr) {
+                    Children &grandchildren = *theirList;
                     std::move(grandchildren.begin(), grandchildren.end(), std::back_inserter(pending));
                     grandchildren.clear();
                 }
@@ -469,28 +476,28 @@ const DQNode::Children &DQNode::children() const
 {
     static const Children none;
     const Extras *values = existingExtras();
-    return values && values->children ? *values->children : none;
+    const Children *list = values ? values->childList() : nullptr;
+    return list ? *list : none;
 }
 
 DQNode::Children DQNode::childrenSnapshot() const
 {
     const Extras *values = existingExtras();
     std::lock_guard lock(nodeLock());
-    return values && values->children ? *values->children : Children();
+    const Children *list = values ? values->childList() : nullptr;
+    return list ? *list : Children();
 }
 
 void DQNode::addChild(std::shared_ptr<DQFile> child)
 {
-    Extras &values = extras();
+    Children &list = blockIn(extras().rare).children;
     {
         std::lock_guard lock(nodeLock());
-        if (!values.children)
-            values.children = std::make_unique<Children>();
         // The list grows by half rather than doubling: the walk's folders never learn their final
-        // number of entries, and doubled lists would leave a scan's memory a quarter unused.
-        if (values.children->size() == values.children->capacity())
-            values.children->reserve(values.children->size() + values.children->size() / 2 + 1);
-        values.children->push_back(std::move(child));
+        // number of entries, and doubled lists would leave up to half of each one unused.
+        if (list.size() == list.capacity())
+            list.reserve(list.size() + list.size() / 2 + 1);
+        list.push_back(std::move(child));
     }
     setChildrenCount(childrenCount() + 1);
 }
@@ -502,8 +509,8 @@ void DQNode::removeChild(const DQFile *child)
     {
         Extras *values = existingExtras();
         std::lock_guard lock(nodeLock());
-        if (values && values->children) {
-            Children &children = *values->children;
+        if (Children *list = values ? values->childList() : nullptr) {
+            Children &children = *list;
             const auto found =
                 std::find_if(children.begin(), children.end(),
                              [child](const std::shared_ptr<DQFile> &each) { return each.get() == child; });
@@ -523,7 +530,8 @@ quint64 DQNode::childrenCount() const
 {
     const Extras *values = existingExtras();
     std::lock_guard lock(nodeLock());
-    return values && values->children ? values->children->size() : 0;
+    const Children *list = values ? values->childList() : nullptr;
+    return list ? list->size() : 0;
 }
 
 void DQNode::setChildrenCount(quint64)
