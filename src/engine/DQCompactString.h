@@ -9,7 +9,7 @@
 // header and two bytes per character to the 24 bytes it takes in the node. Here a text of up to 15
 // characters that are all Latin-1 lies inline, with no heap block at all; a longer one takes one
 // block of one byte per character when it is Latin-1, of two otherwise. Every QString comes back
-// exactly as it went in, null and empty ones apart.
+// exactly as it went in; a null one stays distinct from an empty one.
 //
 // Not thread-safe to assign; once set (before the node is published) any thread may read it.
 class DQCompactString
