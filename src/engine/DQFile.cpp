@@ -13,6 +13,8 @@
 
 #include <QtEndian>
 
+#include <utility>
+
 namespace {
 
 const QString kNeedToRemoveKey = QStringLiteral("needToRemove");
@@ -73,16 +75,26 @@ LibraryAnswer askLibrary(const QString &xmlPath, Lookup lookup)
 
 } // namespace
 
-// What only some files ever need: group members have a group, a mark, bookmark data and a display
-// path; library files have a record. Guarded by the node's lock.
-struct DQFile::FileExtras
+// What only the files shown in the results ever need, made on the first request. Guarded by the
+// node's lock.
+struct DQFile::DisplayValues
 {
-    std::weak_ptr<DQGroup> parentGroup;
-    std::atomic<int> selectionType{DQSelectionTypeNone};
     std::optional<QByteArray> bookmarkData;
     std::optional<QVariantMap> info;
     std::optional<QList<DQPathComponent>> pathComponents;
     std::optional<QUrl> relativePathURL;
+};
+
+// What only some files ever need: marked files have a mark, files in typed folders their folder,
+// and those shown get their display values (a scan makes tens of thousands of group members, most
+// never marked or shown). Guarded by the node's lock.
+struct DQFile::FileExtras : DQNode::SubclassExtras
+{
+    ~FileExtras() override { delete display.load(std::memory_order_acquire); }
+
+    std::shared_ptr<DQNode> rootFolder;
+    std::atomic<int> selectionType{DQSelectionTypeNone};
+    std::atomic<DisplayValues *> display{nullptr};
 };
 
 std::shared_ptr<DQFile> DQFile::create(const QString &path, const QString &name, quint64 size, quint64 sizeOnDisk)
@@ -103,7 +115,7 @@ std::shared_ptr<DQFile> DQFile::createInFolder(const DQFolderPath &folder, const
     return file;
 }
 
-DQFile::DQFile(Passkey, const QString &path, const QString &name, quint64 size, quint64 sizeOnDisk)
+DQFile::DQFile(Passkey, const QString &path, const QString &name, quint64 size, quint64 sizeOnDisk) : DQNode(Scanned())
 {
     setInitialPath(path);
     setName(name);
@@ -111,14 +123,21 @@ DQFile::DQFile(Passkey, const QString &path, const QString &name, quint64 size, 
     setSizeOnDisk(sizeOnDisk);
 }
 
-DQFile::~DQFile()
-{
-    delete m_fileExtras.load(std::memory_order_acquire);
-}
+DQFile::~DQFile() = default;
 
 DQFile::FileExtras &DQFile::fileExtras() const
 {
-    return blockIn(m_fileExtras);
+    return blockIn<SubclassExtras, FileExtras>(subclassExtrasSlot());
+}
+
+DQFile::FileExtras *DQFile::existingFileExtras() const
+{
+    return static_cast<FileExtras *>(existingSubclassExtras());
+}
+
+DQFile::DisplayValues &DQFile::displayValues() const
+{
+    return blockIn(fileExtras().display);
 }
 
 int DQFile::type() const
@@ -216,7 +235,7 @@ QString DQFile::stringForSelectionType(int selectionType)
 
 QByteArray DQFile::getBookMarkData() const
 {
-    FileExtras &values = fileExtras();
+    DisplayValues &values = displayValues();
     std::lock_guard lock(nodeLock());
     if (!values.bookmarkData) {
         const QString filePath = path();
@@ -241,20 +260,32 @@ void DQFile::setParentFolder(const std::shared_ptr<DQFolder> &folder)
 
 std::shared_ptr<DQGroup> DQFile::parentGroup() const
 {
-    const FileExtras *existing = existingFileExtras();
-    if (!existing)
-        return nullptr;
-    std::lock_guard lock(nodeLock());
-    return existing->parentGroup.lock();
+    // Only setParentGroup stores a group here.
+    return std::static_pointer_cast<DQGroup>(containingGroup());
 }
 
 void DQFile::setParentGroup(const std::shared_ptr<DQGroup> &group)
 {
-    if (!group && !existingFileExtras())
+    setContainingGroup(group);
+}
+
+std::shared_ptr<DQNode> DQFile::rootFolder() const
+{
+    const FileExtras *existing = existingFileExtras();
+    if (!existing)
+        return nullptr;
+    std::lock_guard lock(nodeLock());
+    return existing->rootFolder;
+}
+
+void DQFile::setRootFolder(std::shared_ptr<DQNode> rootFolder)
+{
+    if (!rootFolder && !existingFileExtras())
         return;
     FileExtras &values = fileExtras();
+    std::shared_ptr<DQNode> replaced; // let go of outside the lock: it may be the last link to a tree
     std::lock_guard lock(nodeLock());
-    values.parentGroup = group;
+    replaced = std::exchange(values.rootFolder, std::move(rootFolder));
 }
 
 QString DQFile::title() const
@@ -274,7 +305,7 @@ QDateTime DQFile::modifiedDate() const
 
 QVariantMap DQFile::info() const
 {
-    FileExtras &values = fileExtras();
+    DisplayValues &values = displayValues();
     {
         std::lock_guard lock(nodeLock());
         if (values.info)
@@ -318,7 +349,7 @@ QVariantMap DQFile::info() const
 
 QList<DQPathComponent> DQFile::pathComponents() const
 {
-    FileExtras &values = fileExtras();
+    DisplayValues &values = displayValues();
     {
         std::lock_guard lock(nodeLock());
         if (values.pathComponents && !pathComponentsCorrupted())
@@ -350,7 +381,7 @@ std::optional<DQPathComponent> DQFile::parentFolderPathComponent() const
 
 QUrl DQFile::relativePathURL() const
 {
-    FileExtras &values = fileExtras();
+    DisplayValues &values = displayValues();
     {
         std::lock_guard lock(nodeLock());
         if (values.relativePathURL)

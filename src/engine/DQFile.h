@@ -102,9 +102,10 @@ public:
     QDateTime creationDate() const override;
     QDateTime modifiedDate() const override;
 
-    // The nearest enclosing typed folder (application, library, document or movie package).
-    std::shared_ptr<DQNode> rootFolder() const { return m_rootFolder; }
-    void setRootFolder(std::shared_ptr<DQNode> rootFolder) { m_rootFolder = std::move(rootFolder); }
+    // The nearest enclosing typed folder (application, library, document or movie package). Kept
+    // in the file's extras: on this desktop few files lie in one.
+    std::shared_ptr<DQNode> rootFolder() const;
+    void setRootFolder(std::shared_ptr<DQNode> rootFolder);
 
     // The media-library record (a DQMediaInfoRecord) when the file lies in a photo or music library;
     // empty otherwise.
@@ -126,11 +127,12 @@ protected:
 
 private:
     struct FileExtras;
+    struct DisplayValues;
     FileExtras &fileExtras() const;
-    FileExtras *existingFileExtras() const { return m_fileExtras.load(std::memory_order_acquire); }
+    FileExtras *existingFileExtras() const;
+    DisplayValues &displayValues() const;
 
     std::weak_ptr<DQFolder> m_parentFolder;
-    std::shared_ptr<DQNode> m_rootFolder;
     static constexpr qint64 nanosecondsPerSecond = 1000000000;
     // Rounded down, also before 1970.
     static qint64 secondsOf(qint64 nanoseconds)
@@ -141,5 +143,4 @@ private:
 
     qint64 m_statCTimeNs = 0;
     qint64 m_statMTimeNs = 0;
-    mutable std::atomic<FileExtras *> m_fileExtras{nullptr};
 };

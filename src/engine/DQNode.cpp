@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <array>
 #include <iterator>
+#include <mutex>
 #include <optional>
+#include <unordered_set>
 
 namespace {
 
@@ -28,10 +30,92 @@ std::recursive_mutex &lockStripe(const void *address)
 }
 static_assert(kLockStripes == (1u << 10), "the stripe index takes the top 10 bits of the hash");
 
+// Values that nearly every node has but that take only a handful of distinct values in a process's
+// life: the delegate (one scan driver) and the device of the file system entry (the disks scanned).
+// Rather than a word of its own in each node, each value is listed here once and the node keeps
+// its place in a byte of its flags word. Place 0 stands for the zero value; places are never given
+// back, so a place read once always names the same value; past the last place a node keeps the
+// value in its extras.
+constexpr quint32 kPlaceOfZero = 0;
+constexpr quint32 kPlaceInExtras = 0xFF;
+constexpr unsigned kDeviceShift = 16;
+constexpr unsigned kDelegateShift = 24;
+
+template<typename Value>
+class PlaceList
+{
+public:
+    // The place of value, listing it when new; kPlaceInExtras when the list is full.
+    quint32 placeOf(Value value)
+    {
+        if (value == Value{})
+            return kPlaceOfZero;
+        if (const quint32 found = find(value))
+            return found;
+        std::lock_guard lock(m_mutex);
+        if (const quint32 found = find(value))
+            return found;
+        const size_t count = m_count.load(std::memory_order_relaxed);
+        if (count == kPlaces)
+            return kPlaceInExtras;
+        m_values[count].store(value, std::memory_order_relaxed);
+        m_count.store(count + 1, std::memory_order_release);
+        return quint32(count + 1);
+    }
+
+    // place is neither kPlaceOfZero nor kPlaceInExtras, and was read from a node after placeOf
+    // answered it, which the node's flags word orders.
+    Value at(quint32 place) const { return m_values[place - 1].load(std::memory_order_relaxed); }
+
+private:
+    static constexpr size_t kPlaces = kPlaceInExtras - 1;
+
+    quint32 find(Value value) const
+    {
+        const size_t count = m_count.load(std::memory_order_acquire);
+        for (size_t i = 0; i < count; ++i) {
+            if (m_values[i].load(std::memory_order_relaxed) == value)
+                return quint32(i + 1);
+        }
+        return kPlaceOfZero;
+    }
+
+    std::mutex m_mutex;
+    std::atomic<size_t> m_count{0};
+    std::array<std::atomic<Value>, kPlaces> m_values{};
+};
+
+PlaceList<DQNodeDelegate *> &delegatePlaces()
+{
+    static PlaceList<DQNodeDelegate *> list;
+    return list;
+}
+
+PlaceList<quint64> &devicePlaces()
+{
+    static PlaceList<quint64> list;
+    return list;
+}
+
+// Type identifiers are a few hundred distinct texts (one per extension met) shared by hundreds of
+// thousands of signed files: each node points to the one copy kept here for the process's life.
+const QString &internedIdentifier(const QString &identifier)
+{
+    struct Hash
+    {
+        size_t operator()(const QString &text) const noexcept { return qHash(text); }
+    };
+    static std::mutex mutex;
+    static std::unordered_set<QString, Hash> identifiers; // its elements never move
+    std::lock_guard lock(mutex);
+    return *identifiers.insert(identifier).first;
+}
+
 } // namespace
 
 // Values a node may never need: a scanned node has no name, most files are never asked for their
-// type identifier or signature, and a file has no children. Guarded by the node's lock.
+// type identifier or signature, and a file has no children. Guarded by the node's lock. Files that
+// are signed get this block by the ten thousand, so what hardly any node needs lies further out.
 struct DQNode::Extras
 {
     // A path given after the node was made (the file was moved). Readers on other threads copy the
@@ -43,32 +127,70 @@ struct DQNode::Extras
         std::unique_ptr<const RenamedPath> previous;
     };
 
-    ~Extras() { delete renamed.load(std::memory_order_acquire); }
+    // What only folders and groups have (children, a group's name), a moved file's path, a
+    // delegate or device that found no place in its list.
+    struct Rare
+    {
+        ~Rare() { delete renamed.load(std::memory_order_acquire); }
 
-    QString name;
-    QString uti; // null until worked out; empty, not null, when the extension has none
+        // Changed by the list's one owner at a time.
+        Children children;
+        QString name;
+        std::atomic<const RenamedPath *> renamed{nullptr};
+        DQNodeDelegate *delegate = nullptr;
+        quint64 device = 0;
+    };
+
+    ~Extras()
+    {
+        delete subclass.load(std::memory_order_acquire);
+        delete rare.load(std::memory_order_acquire);
+    }
+
+    Children *childList() const
+    {
+        Rare *values = rare.load(std::memory_order_acquire);
+        return values ? &values->children : nullptr;
+    }
+
+    const RenamedPath *renamedPath() const
+    {
+        const Rare *values = rare.load(std::memory_order_acquire);
+        return values ? values->renamed.load(std::memory_order_acquire) : nullptr;
+    }
+
+    const QString *uti = nullptr; // none until worked out; empty, not null, when the extension has none
     std::shared_ptr<const DQSignature> signature;
-    std::atomic<const RenamedPath *> renamed{nullptr};
-    // Made by the first addChild; changed by the list's one owner at a time.
-    std::unique_ptr<Children> children;
+    std::atomic<Rare *> rare{nullptr};
+    std::atomic<SubclassExtras *> subclass{nullptr};
+    // Kept here rather than in the subclass's block: every member of a group is signed, so it has
+    // this block already, made on the thread that read it.
+    std::weak_ptr<DQNode> group;
 };
 
-DQNode::DQNode() = default;
+DQNode::DQNode()
+{
+    auto values = std::make_unique<Extras>();
+    auto rare = std::make_unique<Extras::Rare>();
+    rare->children.reserve(2); // a group has two members at least
+    values->rare.store(rare.release(), std::memory_order_relaxed);
+    m_extras.store(values.release(), std::memory_order_release);
+}
 
 DQNode::~DQNode()
 {
     // A deep tree would otherwise be torn down one nested destructor per level. Each child this
     // node was the last owner of gives up its own children first, so every node dies childless.
     Extras *values = m_extras.load(std::memory_order_acquire);
-    if (values && values->children) {
-        Children pending = std::move(*values->children);
+    if (Children *list = values ? values->childList() : nullptr) {
+        Children pending = std::move(*list);
         while (!pending.empty()) {
             std::shared_ptr<DQFile> last = std::move(pending.back());
             pending.pop_back();
             if (last && last.use_count() == 1) {
                 const Extras *theirs = static_cast<DQNode &>(*last).existingExtras();
-                if (theirs && theirs->children) {
-                    Children &grandchildren = *theirs->children;
+                if (Children *theirList = theirs ? theirs->childList() : nullptr) {
+                    Children &grandchildren = *theirList;
                     std::move(grandchildren.begin(), grandchildren.end(), std::back_inserter(pending));
                     grandchildren.clear();
                 }
@@ -107,19 +229,31 @@ int DQNode::adoptTypeIfUnknown(int type) const
 QString DQNode::path() const
 {
     if (const Extras *existing = existingExtras()) {
-        if (const Extras::RenamedPath *renamed = existing->renamed.load(std::memory_order_acquire))
+        if (const Extras::RenamedPath *renamed = existing->renamedPath())
             return renamed->path;
     }
-    return m_folder.isNull() ? m_path : m_folder.joined(m_path);
+    if (m_folder.isNull())
+        return m_path.toString();
+    // Written as the walk writes paths: no second slash after a folder path that ends in one (the
+    // root "/"). Put together here, in one allocation, from the compact name.
+    const QString &folder = m_folder.path();
+    const bool slashed = !folder.isEmpty() && folder.back() == QLatin1Char('/');
+    QString whole;
+    whole.reserve(folder.size() + (slashed ? 0 : 1) + m_path.size());
+    whole.append(folder);
+    if (!slashed)
+        whole.append(QLatin1Char('/'));
+    m_path.appendTo(whole);
+    return whole;
 }
 
 QString DQNode::fileName() const
 {
     const Extras *existing = existingExtras();
-    const bool renamed = existing && existing->renamed.load(std::memory_order_acquire);
+    const bool renamed = existing && existing->renamedPath();
     if (m_folder.isNull() || renamed)
         return DQPath::lastPathComponent(path());
-    return m_path;
+    return m_path.toString();
 }
 
 const DQFolderPath *DQNode::folderPath() const
@@ -133,7 +267,7 @@ const DQFolderPath *DQNode::folderPath() const
 void DQNode::setPath(const QString &path)
 {
     pathWillChange();
-    Extras &values = extras();
+    Extras::Rare &values = blockIn(extras().rare);
     std::lock_guard lock(nodeLock());
     auto renamed = std::make_unique<Extras::RenamedPath>();
     renamed->path = path;
@@ -144,19 +278,112 @@ void DQNode::setPath(const QString &path)
 QString DQNode::name() const
 {
     const Extras *existing = existingExtras();
-    if (!existing)
+    const Extras::Rare *values = existing ? existing->rare.load(std::memory_order_acquire) : nullptr;
+    if (!values)
         return QString();
     std::lock_guard lock(nodeLock());
-    return existing->name;
+    return values->name;
 }
 
 void DQNode::setName(const QString &name)
 {
-    if (name.isNull() && !existingExtras())
+    const Extras *existing = existingExtras();
+    if (name.isNull() && (!existing || !existing->rare.load(std::memory_order_acquire)))
         return; // nothing to forget, so no block to make
-    Extras &values = extras();
+    Extras::Rare &values = blockIn(extras().rare);
     std::lock_guard lock(nodeLock());
     values.name = name;
+}
+
+quint32 DQNode::placeIn(unsigned shift) const
+{
+    return (m_flags.load(std::memory_order_acquire) >> shift) & 0xFFu;
+}
+
+void DQNode::setPlaceIn(unsigned shift, quint32 place)
+{
+    static_assert((FlagBookmarkDue << 1) <= (1u << kDeviceShift), "the flags end below the places");
+    const quint32 mask = 0xFFu << shift;
+    quint32 flags = m_flags.load(std::memory_order_relaxed);
+    while (!m_flags.compare_exchange_weak(flags, (flags & ~mask) | (place << shift), std::memory_order_acq_rel,
+                                          std::memory_order_relaxed)) {
+    }
+}
+
+DQNodeDelegate *DQNode::delegate() const
+{
+    const quint32 place = placeIn(kDelegateShift);
+    if (place == kPlaceOfZero)
+        return nullptr;
+    if (place != kPlaceInExtras)
+        return delegatePlaces().at(place);
+    const Extras *existing = existingExtras();
+    std::lock_guard lock(nodeLock());
+    return existing->rare.load(std::memory_order_acquire)->delegate;
+}
+
+void DQNode::setDelegate(DQNodeDelegate *delegate)
+{
+    const quint32 place = delegatePlaces().placeOf(delegate);
+    if (place == kPlaceInExtras) {
+        Extras::Rare &values = blockIn(extras().rare);
+        std::lock_guard lock(nodeLock());
+        values.delegate = delegate;
+    }
+    setPlaceIn(kDelegateShift, place);
+}
+
+DQFileIdentity DQNode::fileIdentity() const
+{
+    const quint32 place = placeIn(kDeviceShift);
+    if (place == kPlaceOfZero)
+        return {0, m_inode};
+    if (place != kPlaceInExtras)
+        return {devicePlaces().at(place), m_inode};
+    const Extras *existing = existingExtras();
+    std::lock_guard lock(nodeLock());
+    return {existing->rare.load(std::memory_order_acquire)->device, m_inode};
+}
+
+void DQNode::setFileIdentity(const DQFileIdentity &identity)
+{
+    const quint32 place = devicePlaces().placeOf(identity.device);
+    if (place == kPlaceInExtras) {
+        Extras::Rare &values = blockIn(extras().rare);
+        std::lock_guard lock(nodeLock());
+        values.device = identity.device;
+    }
+    m_inode = identity.inode;
+    setPlaceIn(kDeviceShift, place);
+}
+
+std::atomic<DQNode::SubclassExtras *> &DQNode::subclassExtrasSlot() const
+{
+    return extras().subclass;
+}
+
+DQNode::SubclassExtras *DQNode::existingSubclassExtras() const
+{
+    const Extras *existing = existingExtras();
+    return existing ? existing->subclass.load(std::memory_order_acquire) : nullptr;
+}
+
+std::shared_ptr<DQNode> DQNode::containingGroup() const
+{
+    const Extras *existing = existingExtras();
+    if (!existing)
+        return nullptr;
+    std::lock_guard lock(nodeLock());
+    return existing->group.lock();
+}
+
+void DQNode::setContainingGroup(const std::shared_ptr<DQNode> &group)
+{
+    if (!group && !existingExtras())
+        return;
+    Extras &values = extras();
+    std::lock_guard lock(nodeLock());
+    values.group = group;
 }
 
 quint64 DQNode::size() const
@@ -199,12 +426,11 @@ QString DQNode::uti() const
     Extras &values = extras();
     std::lock_guard lock(nodeLock());
     // The table lookup takes no node lock and never waits for the main thread, so it may run under ours.
-    if (values.uti.isNull()) {
-        values.uti = DQTypeIdentifiers::preferredIdentifierForExtension(DQPath::pathExtension(fileName()));
-        if (values.uti.isNull())
-            values.uti = QLatin1String("");
+    if (!values.uti) {
+        const QString made = DQTypeIdentifiers::preferredIdentifierForExtension(DQPath::pathExtension(fileName()));
+        values.uti = &internedIdentifier(made.isNull() ? QLatin1String("") : made);
     }
-    return values.uti;
+    return *values.uti;
 }
 
 std::shared_ptr<const DQSignature> DQNode::signature() const
@@ -258,24 +484,28 @@ const DQNode::Children &DQNode::children() const
 {
     static const Children none;
     const Extras *values = existingExtras();
-    return values && values->children ? *values->children : none;
+    const Children *list = values ? values->childList() : nullptr;
+    return list ? *list : none;
 }
 
 DQNode::Children DQNode::childrenSnapshot() const
 {
     const Extras *values = existingExtras();
     std::lock_guard lock(nodeLock());
-    return values && values->children ? *values->children : Children();
+    const Children *list = values ? values->childList() : nullptr;
+    return list ? *list : Children();
 }
 
 void DQNode::addChild(std::shared_ptr<DQFile> child)
 {
-    Extras &values = extras();
+    Children &list = blockIn(extras().rare).children;
     {
         std::lock_guard lock(nodeLock());
-        if (!values.children)
-            values.children = std::make_unique<Children>();
-        values.children->push_back(std::move(child));
+        // The list grows by half rather than doubling: the walk's folders never learn their final
+        // number of entries, and doubled lists would leave up to half of each one unused.
+        if (list.size() == list.capacity())
+            list.reserve(list.size() + list.size() / 2 + 1);
+        list.push_back(std::move(child));
     }
     setChildrenCount(childrenCount() + 1);
 }
@@ -287,8 +517,8 @@ void DQNode::removeChild(const DQFile *child)
     {
         Extras *values = existingExtras();
         std::lock_guard lock(nodeLock());
-        if (values && values->children) {
-            Children &children = *values->children;
+        if (Children *list = values ? values->childList() : nullptr) {
+            Children &children = *list;
             const auto found =
                 std::find_if(children.begin(), children.end(),
                              [child](const std::shared_ptr<DQFile> &each) { return each.get() == child; });
@@ -308,7 +538,8 @@ quint64 DQNode::childrenCount() const
 {
     const Extras *values = existingExtras();
     std::lock_guard lock(nodeLock());
-    return values && values->children ? values->children->size() : 0;
+    const Children *list = values ? values->childList() : nullptr;
+    return list ? list->size() : 0;
 }
 
 void DQNode::setChildrenCount(quint64)

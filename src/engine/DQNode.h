@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/DQCompactString.h"
 #include "engine/DQFileIdentity.h"
 #include "engine/DQFolderPath.h"
 #include "engine/DQSandboxIcons.h"
@@ -31,7 +32,8 @@ class DQSignature;
 //
 // A million scanned files must fit comfortably in memory, so a node keeps only what every node
 // needs; values made on request (type identifier, signature, name) live in an extras block that
-// is allocated the first time one of them is needed.
+// is allocated the first time one of them is needed. The node's own text (a walked file's name,
+// otherwise the whole path) is compact: short names take no heap block at all.
 class DQNode : public DQObservable, public std::enable_shared_from_this<DQNode>
 {
 public:
@@ -70,9 +72,9 @@ public:
     void setType(int type);
 
     // Device and inode of the file system entry, as the walk found them.
-    DQFileIdentity fileIdentity() const { return m_identity; }
-    void setFileIdentity(const DQFileIdentity &identity) { m_identity = identity; }
-    quint64 inodeNumber() const { return m_identity.inode; }
+    DQFileIdentity fileIdentity() const;
+    void setFileIdentity(const DQFileIdentity &identity);
+    quint64 inodeNumber() const { return m_inode; }
 
     virtual QDateTime creationDate() const;
     virtual QDateTime modifiedDate() const;
@@ -102,25 +104,48 @@ public:
     virtual quint64 childrenCount() const;
     virtual void setChildrenCount(quint64 count);
 
-    DQNodeDelegate *delegate() const { return m_delegate; }
-    void setDelegate(DQNodeDelegate *delegate) { m_delegate = delegate; }
+    DQNodeDelegate *delegate() const;
+    void setDelegate(DQNodeDelegate *delegate);
 
     QUrl previewItemURL() const;
     QString previewItemTitle() const { return name(); }
     QString description() const { return path(); }
 
 protected:
+    // A node that gathers members (a group). Its extras, the block for its name and a list for its
+    // first two members are made at once, on the thread that makes it: groups are made ahead on
+    // the reading threads, where the memory the freed nodes of a scan left behind lies, rather
+    // than piece by piece on the thread that fills them.
     DQNode();
+    // A scanned file or folder, which gets its extras only when one of them is asked for.
+    struct Scanned
+    {
+        explicit Scanned() = default;
+    };
+    explicit DQNode(Scanned) {}
     // Called by setPath while the node still has its old path.
     virtual void pathWillChange() {}
     // The path a node is made with, before any other thread can see it.
-    void setInitialPath(const QString &path) { m_path = path; }
+    void setInitialPath(const QString &path) { m_path = DQCompactString(path); }
     // The same as the path of an entry named name in the folder.
     void setInitialPath(const DQFolderPath &folder, const QString &name)
     {
         m_folder = folder;
-        m_path = name;
+        m_path = DQCompactString(name);
     }
+
+    // Values of a subclass that only some of its nodes need, kept in a block of their own that
+    // the node's extras point to, so that the subclass spends no pointer of its own on them.
+    struct SubclassExtras
+    {
+        virtual ~SubclassExtras() = default;
+    };
+    // The slot of the subclass's block; asking for it makes the node's extras.
+    std::atomic<SubclassExtras *> &subclassExtrasSlot() const;
+    SubclassExtras *existingSubclassExtras() const;
+    // The group the node is a member of (a DQGroup), held weakly; none when not set.
+    std::shared_ptr<DQNode> containingGroup() const;
+    void setContainingGroup(const std::shared_ptr<DQNode> &group);
 
     // The node's lock: a recursive mutex shared by the nodes whose addresses fall into one stripe.
     // Hold it only for short stores and reads; never across a call that may take another node's
@@ -146,17 +171,21 @@ protected:
     bool flag(Flag flag) const { return (m_flags.load(std::memory_order_acquire) & flag) != 0; }
     void setFlag(Flag flag, bool on) const;
 
-    // The block kept in slot, made by whichever thread asks first (the others take that one).
-    template<typename Block>
-    static Block &blockIn(std::atomic<Block *> &slot)
+    // The block kept in slot, made (as a Made) by whichever thread asks first (the others take
+    // that one).
+    template<typename Block, typename Made = Block>
+    static Made &blockIn(std::atomic<Block *> &slot)
     {
         Block *existing = slot.load(std::memory_order_acquire);
         if (existing)
-            return *existing;
-        auto made = std::make_unique<Block>();
-        if (slot.compare_exchange_strong(existing, made.get(), std::memory_order_acq_rel, std::memory_order_acquire))
-            return *made.release();
-        return *existing;
+            return static_cast<Made &>(*existing);
+        auto made = std::make_unique<Made>();
+        Block *offered = made.get();
+        if (slot.compare_exchange_strong(existing, offered, std::memory_order_acq_rel, std::memory_order_acquire)) {
+            made.release();
+            return static_cast<Made &>(*offered);
+        }
+        return static_cast<Made &>(*existing);
     }
 
     int storedType() const { return m_type.load(std::memory_order_acquire); }
@@ -167,14 +196,17 @@ private:
     struct Extras;
     Extras &extras() const;
     Extras *existingExtras() const { return m_extras.load(std::memory_order_acquire); }
+    // The byte of m_flags from bit shift on.
+    quint32 placeIn(unsigned shift) const;
+    void setPlaceIn(unsigned shift, quint32 place);
 
-    DQFolderPath m_folder; // null when m_path is the whole path
-    QString m_path;        // the whole path, or the name in m_folder
+    DQFolderPath m_folder;  // null when m_path is the whole path
+    DQCompactString m_path; // the whole path, or the name in m_folder
     std::atomic<quint64> m_size{0};
     quint64 m_sizeOnDisk = 0;
-    DQFileIdentity m_identity;
-    DQNodeDelegate *m_delegate = nullptr;
+    quint64 m_inode = 0; // the device is kept as a place in m_flags (see fileIdentity())
     mutable std::atomic<Extras *> m_extras{nullptr};
     mutable std::atomic<int> m_type{0};
+    // The Flag bits below, and in its two top bytes the places of the node's device and delegate.
     mutable std::atomic<quint32> m_flags{0};
 };

@@ -1,4 +1,5 @@
 #include "engine/DQFolder.h"
+#include "engine/DQNodeDelegate.h"
 #include "engine/DQSignature.h"
 #include "platform/DQMainThread.h"
 #include "support/TestSupport.h"
@@ -219,3 +220,94 @@ TEST(DQNodeTest, aPathReadWhileTheNodeIsRenamedIsAlwaysOneOfItsPaths)
     EXPECT_EQ(strange.load(), 0);
     EXPECT_EQ(file->path(), QStringLiteral("/data/2000"));
 }
+
+namespace {
+
+class FixedDelegate : public DQNodeDelegate
+{
+public:
+    bool stopSignaturesComparing() const override { return false; }
+};
+
+// Nodes keep their delegate by its place in a process-wide list; far more delegates than the list
+// has places must still each come back from their own node, and the delegate and the flags that
+// share its word never disturb each other, also when set from several threads at once.
+TEST(DQNodeTest, everyNodeAnswersTheDelegateItWasGiven)
+{
+    constexpr int count = 600;
+    std::vector<FixedDelegate> delegates(count);
+    std::vector<std::shared_ptr<DQFile>> files;
+    for (int i = 0; i < count; ++i)
+        files.push_back(DQFile::create(QStringLiteral("/data/%1").arg(i), QString(), 1));
+
+    std::vector<std::thread> setters;
+    for (int part = 0; part < 4; ++part) {
+        setters.emplace_back([&, part] {
+            for (int i = part; i < count; i += 4) {
+                files[i]->setIgnore(true);
+                files[i]->setDelegate(&delegates[i]);
+                files[i]->setRemoveForbidden(true);
+            }
+        });
+    }
+    for (std::thread &setter : setters)
+        setter.join();
+
+    for (int i = 0; i < count; ++i) {
+        EXPECT_EQ(files[i]->delegate(), &delegates[i]) << i;
+        EXPECT_TRUE(files[i]->ignore()) << i;
+        EXPECT_TRUE(files[i]->removeForbidden()) << i;
+    }
+    files.front()->setDelegate(nullptr);
+    files.back()->setDelegate(nullptr);
+    EXPECT_EQ(files.front()->delegate(), nullptr);
+    EXPECT_EQ(files.back()->delegate(), nullptr);
+    EXPECT_TRUE(files.back()->ignore());
+    EXPECT_EQ(DQFile::create(QStringLiteral("/data/new"), QString(), 1)->delegate(), nullptr);
+}
+
+// The device is kept like the delegate, by its place in a list: identities on more devices than
+// the list has places, device 0 and the largest device numbers all come back whole.
+TEST(DQNodeTest, everyIdentityComesBackWholeWhateverItsDevice)
+{
+    std::vector<std::pair<std::shared_ptr<DQFile>, DQFileIdentity>> files;
+    for (quint64 device = 0; device < 600; ++device)
+        files.push_back({DQFile::create(QStringLiteral("/data/a"), QString(), 1), {device * 7919, device + 1}});
+    files.push_back({DQFile::create(QStringLiteral("/data/b"), QString(), 1), {~quint64(0), ~quint64(0)}});
+    for (auto &[file, identity] : files) {
+        file->setDelegate(nullptr);
+        file->setFileIdentity(identity);
+        file->setIgnore(true);
+    }
+    for (const auto &[file, identity] : files) {
+        EXPECT_EQ(file->fileIdentity(), identity) << identity.device;
+        EXPECT_EQ(file->inodeNumber(), identity.inode);
+        EXPECT_TRUE(file->ignore());
+    }
+    files.back().first->setFileIdentity({3, 4});
+    EXPECT_EQ(files.back().first->fileIdentity(), (DQFileIdentity{3, 4}));
+}
+
+// A walked file keeps only its name; whatever the name holds, its path, its name and what is
+// derived from the name (title, type identifier) are those of the whole path.
+TEST(DQNodeTest, aWalkedFileAnswersForItsNameWhateverItHolds)
+{
+    const QString names[] = {
+        QStringLiteral("a.txt"),
+        QStringLiteral("a name long enough to lie outside the node.jpeg"),
+        QStringLiteral("\u65e5\u672c\u8a9e.pdf"),
+        QString(QChar(0xDC80)) + QStringLiteral(".mp3"),
+    };
+    const DQFolderPath folder(QStringLiteral("/data/f\u00e4cher"));
+    for (const QString &name : names) {
+        const auto walked = DQFile::createInFolder(folder, name, 1, 1);
+        const auto whole = DQFile::create(folder.path() + QLatin1Char('/') + name, QString(), 1);
+        EXPECT_EQ(walked->path(), whole->path()) << name.toStdString();
+        EXPECT_EQ(walked->fileName(), name) << name.toStdString();
+        EXPECT_EQ(whole->fileName(), name) << name.toStdString();
+        EXPECT_EQ(walked->title(), whole->title()) << name.toStdString();
+        EXPECT_EQ(walked->uti(), whole->uti()) << name.toStdString();
+    }
+}
+
+} // namespace
