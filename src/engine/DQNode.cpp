@@ -259,7 +259,7 @@ QString DQNode::fileName() const
 const DQFolderPath *DQNode::folderPath() const
 {
     const Extras *existing = existingExtras();
-    if (m_folder.isNull() || (existing && existing->renamed.load(std::memory_order_acquire)))
+    if (m_folder.isNull() || (existing && existing->renamedPath()))
         return nullptr;
     return &m_folder;
 }
