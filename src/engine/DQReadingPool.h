@@ -35,10 +35,12 @@ public:
 
     // As many threads as the machine runs at once, but no more than maxThreads: past a few
     // threads the page cache, the disk and the kernel's file table are the limit, and each thread
-    // keeps buffers and an allocator arena of its own (measured on 16 cores: 6 threads scan as
-    // fast as 8, with a few megabytes less).
+    // keeps buffers and an allocator arena of its own. Measured on 15 cores at 200,000 files, 8
+    // threads against 6: a fifth less wall time from a warm cache and from a cold one, for the
+    // same CPU time and under 2 MB more; 12 gain a little more from a cold cache only, for twice
+    // that memory.
     static unsigned defaultThreadCount();
-    static constexpr unsigned maxThreads = 6;
+    static constexpr unsigned maxThreads = 8;
 
     unsigned threadCount() const { return unsigned(m_threads.size()); }
     // Whether a thread waits with nothing queued for it: work handed on now starts at once. A
