@@ -273,6 +273,8 @@ void DQNode::setPath(const QString &path)
     renamed->path = path;
     renamed->previous.reset(values.renamed.load(std::memory_order_relaxed));
     values.renamed.store(renamed.release(), std::memory_order_release);
+    // Only after the new path is in: a type worked out meanwhile from the old name is asked again.
+    setFlag(FlagTypeWorkedOut, false);
 }
 
 QString DQNode::name() const
@@ -302,7 +304,7 @@ quint32 DQNode::placeIn(unsigned shift) const
 
 void DQNode::setPlaceIn(unsigned shift, quint32 place)
 {
-    static_assert((FlagBookmarkDue << 1) <= (1u << kDeviceShift), "the flags end below the places");
+    static_assert((FlagTypeWorkedOut << 1) <= (1u << kDeviceShift), "the flags end below the places");
     const quint32 mask = 0xFFu << shift;
     quint32 flags = m_flags.load(std::memory_order_relaxed);
     while (!m_flags.compare_exchange_weak(flags, (flags & ~mask) | (place << shift), std::memory_order_acq_rel,

@@ -167,6 +167,9 @@ protected:
         FlagAllChildrenIgnored = 1u << 9,
         FlagSubtreeIncomplete = 1u << 10,
         FlagBookmarkDue = 1u << 11,
+        // The type was worked out from the name and came out unknown: it is not asked again
+        // until the path changes.
+        FlagTypeWorkedOut = 1u << 12,
     };
     bool flag(Flag flag) const { return (m_flags.load(std::memory_order_acquire) & flag) != 0; }
     void setFlag(Flag flag, bool on) const;

@@ -235,8 +235,8 @@ QString DQNodeTypeGenerator::maxiTunesTested() const
 DQNodeType DQNodeTypeGenerator::nodeTypeOfFile(const QString &path) const
 {
     // A file's type depends on its extension alone, and a scan asks for the same few extensions
-    // hundreds of thousands of times (an unknown type is asked again on every request), so the
-    // answers are kept per extension, exactly as spelled: the expression rules are case-sensitive.
+    // hundreds of thousands of times, so the answers are kept per extension, exactly as spelled:
+    // the expression rules are case-sensitive.
     const QString extension = DQPath::pathExtension(path);
     // In front of the shared table, each thread remembers its last few answers: a folder's files
     // mostly share a handful of extensions, and the table's lock, taken by every reader thread for
