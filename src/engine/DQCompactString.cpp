@@ -94,6 +94,18 @@ QString DQCompactString::toString() const
     return QString();
 }
 
+QLatin1StringView DQCompactString::latin1() const
+{
+    const unsigned char kind = tag();
+    if (kind <= inlineCapacity)
+        return QLatin1StringView(reinterpret_cast<const char *>(m_bytes), kind);
+    if (kind == latin1HeapTag) {
+        const void *block = heap();
+        return QLatin1StringView(static_cast<const char *>(heapText(block)), heapLength(block));
+    }
+    return QLatin1StringView();
+}
+
 void DQCompactString::appendTo(QString &out) const
 {
     const unsigned char kind = tag();

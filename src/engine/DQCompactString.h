@@ -28,6 +28,8 @@ public:
     QString toString() const;
     // Appends the text to out, without a QString of its own in between.
     void appendTo(QString &out) const;
+    // The text as Latin-1 characters; a null view when it is null or holds characters beyond Latin-1.
+    QLatin1StringView latin1() const;
     // Whether the text is held outside the 16 bytes.
     bool isOnHeap() const { return tag() == latin1HeapTag || tag() == utf16HeapTag; }
 

@@ -1,7 +1,6 @@
 #include "engine/DQEntryCheck.h"
 
 #include "engine/DQFolder.h"
-#include "platform/DQPath.h"
 
 namespace {
 
@@ -35,7 +34,9 @@ void DQEntryCheck::recordWalked(DQFile &entry, const struct stat &status)
 bool DQEntryCheck::isAsWalked(const DQFile &entry)
 {
     struct stat status;
-    if (::lstat(DQPath::toNative(entry.path()).constData(), &status) != 0 || !entryIsAsWalked(entry, status))
+    DQNode::NativeBytes path;
+    entry.nativePath(path);
+    if (::lstat(path.bytes(), &status) != 0 || !entryIsAsWalked(entry, status))
         return false;
     if (!S_ISDIR(status.st_mode))
         return true;

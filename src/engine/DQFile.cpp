@@ -143,10 +143,13 @@ DQFile::DisplayValues &DQFile::displayValues() const
 int DQFile::type() const
 {
     const int stored = storedType();
-    if (stored != 0)
+    if (stored != 0 || flag(FlagTypeWorkedOut))
         return stored;
     // The type depends on the extension alone, which the name holds.
-    return adoptTypeIfUnknown(DQNodeTypeGenerator::sharedGenerator().nodeTypeOfFile(fileName()));
+    const int type = adoptTypeIfUnknown(DQNodeTypeGenerator::sharedGenerator().nodeTypeOfFile(fileName()));
+    if (type == 0)
+        setFlag(FlagTypeWorkedOut, true);
+    return type;
 }
 
 void DQFile::setRemoveForbidden(bool removeForbidden)

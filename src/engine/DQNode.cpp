@@ -10,6 +10,7 @@
 #include <iterator>
 #include <mutex>
 #include <optional>
+#include <type_traits>
 #include <unordered_set>
 
 namespace {
@@ -256,6 +257,66 @@ QString DQNode::fileName() const
     return m_path.toString();
 }
 
+namespace {
+
+// Copies the ASCII text to out from at on, when all of it is ASCII and fits; answers the end.
+template<typename Unit>
+qsizetype copiedAscii(const Unit *text, qsizetype length, char *out, qsizetype at, qsizetype capacity)
+{
+    if (at < 0 || length >= capacity - at)
+        return -1;
+    for (qsizetype i = 0; i < length; ++i) {
+        const auto unit = static_cast<char16_t>(static_cast<std::make_unsigned_t<Unit>>(text[i]));
+        if (unit >= 0x80)
+            return -1;
+        out[at + i] = char(unit);
+    }
+    return at + length;
+}
+
+} // namespace
+
+void DQNode::NativeBytes::assign(QByteArray bytes)
+{
+    m_other = std::move(bytes);
+    m_bytes = m_other.constData();
+}
+
+// ASCII text is its own native form; anything else goes through DQPath::toNative, which alone
+// knows the other encodings (UTF-8, the escapes of undecodable bytes).
+void DQNode::nativeName(NativeBytes &out) const
+{
+    if (const DQFolderPath *folder = folderPath(); folder) {
+        const QLatin1StringView name = m_path.latin1();
+        const qsizetype end = copiedAscii(name.data(), name.size(), out.m_stack, 0, NativeBytes::stackCapacity);
+        if (end >= 0 && !name.isNull()) {
+            out.m_stack[end] = '\0';
+            out.m_bytes = out.m_stack;
+            return;
+        }
+    }
+    out.assign(DQPath::toNative(fileName()));
+}
+
+void DQNode::nativePath(NativeBytes &out) const
+{
+    if (const DQFolderPath *folder = folderPath(); folder) {
+        const QString &folderText = folder->path();
+        const QLatin1StringView name = m_path.latin1();
+        qsizetype end = copiedAscii(folderText.utf16(), folderText.size(), out.m_stack, 0, NativeBytes::stackCapacity);
+        // Written as path() writes it: no second slash after a folder path that ends in one.
+        if (end >= 0 && !(end > 0 && out.m_stack[end - 1] == '/'))
+            end = copiedAscii("/", 1, out.m_stack, end, NativeBytes::stackCapacity);
+        end = name.isNull() ? -1 : copiedAscii(name.data(), name.size(), out.m_stack, end, NativeBytes::stackCapacity);
+        if (end >= 0) {
+            out.m_stack[end] = '\0';
+            out.m_bytes = out.m_stack;
+            return;
+        }
+    }
+    out.assign(DQPath::toNative(path()));
+}
+
 const DQFolderPath *DQNode::folderPath() const
 {
     const Extras *existing = existingExtras();
@@ -273,6 +334,8 @@ void DQNode::setPath(const QString &path)
     renamed->path = path;
     renamed->previous.reset(values.renamed.load(std::memory_order_relaxed));
     values.renamed.store(renamed.release(), std::memory_order_release);
+    // Only after the new path is in: a type worked out meanwhile from the old name is asked again.
+    setFlag(FlagTypeWorkedOut, false);
 }
 
 QString DQNode::name() const
@@ -302,7 +365,7 @@ quint32 DQNode::placeIn(unsigned shift) const
 
 void DQNode::setPlaceIn(unsigned shift, quint32 place)
 {
-    static_assert((FlagBookmarkDue << 1) <= (1u << kDeviceShift), "the flags end below the places");
+    static_assert((FlagTypeWorkedOut << 1) <= (1u << kDeviceShift), "the flags end below the places");
     const quint32 mask = 0xFFu << shift;
     quint32 flags = m_flags.load(std::memory_order_relaxed);
     while (!m_flags.compare_exchange_weak(flags, (flags & ~mask) | (place << shift), std::memory_order_acq_rel,

@@ -51,6 +51,30 @@ public:
     void setPath(const QString &path);
     // The last component of path(), without putting the whole path together.
     QString fileName() const;
+
+    // The bytes DQPath::toNative makes of a text, for system calls: put on the stack when they
+    // fit, so that asking for them allocates nothing.
+    class NativeBytes
+    {
+    public:
+        NativeBytes() = default;
+        NativeBytes(const NativeBytes &) = delete;
+        NativeBytes &operator=(const NativeBytes &) = delete;
+        // Null-terminated; valid while this object lives and is not filled again.
+        const char *bytes() const { return m_bytes; }
+
+    private:
+        friend class DQNode;
+        static constexpr qsizetype stackCapacity = 1024;
+        void assign(QByteArray bytes);
+        char m_stack[stackCapacity];
+        QByteArray m_other;
+        const char *m_bytes = m_stack;
+    };
+    // The native bytes of fileName() and of path(), made from the node's own text and folder
+    // path without a QString in between.
+    void nativeName(NativeBytes &out) const;
+    void nativePath(NativeBytes &out) const;
     // The folder path the walk filed the node beside, fileName() being the rest of its path; null
     // when the node keeps its whole path or was given another one since.
     const DQFolderPath *folderPath() const;
@@ -167,6 +191,9 @@ protected:
         FlagAllChildrenIgnored = 1u << 9,
         FlagSubtreeIncomplete = 1u << 10,
         FlagBookmarkDue = 1u << 11,
+        // The type was worked out from the name and came out unknown: it is not asked again
+        // until the path changes.
+        FlagTypeWorkedOut = 1u << 12,
     };
     bool flag(Flag flag) const { return (m_flags.load(std::memory_order_acquire) & flag) != 0; }
     void setFlag(Flag flag, bool on) const;

@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <array>
 #include <initializer_list>
 #include <shared_mutex>
 
@@ -234,9 +235,36 @@ QString DQNodeTypeGenerator::maxiTunesTested() const
 DQNodeType DQNodeTypeGenerator::nodeTypeOfFile(const QString &path) const
 {
     // A file's type depends on its extension alone, and a scan asks for the same few extensions
-    // hundreds of thousands of times (an unknown type is asked again on every request), so the
-    // answers are kept per extension, exactly as spelled: the expression rules are case-sensitive.
+    // hundreds of thousands of times, so the answers are kept per extension, exactly as spelled:
+    // the expression rules are case-sensitive.
     const QString extension = DQPath::pathExtension(path);
+    // In front of the shared table, each thread remembers its last few answers: a folder's files
+    // mostly share a handful of extensions, and the table's lock, taken by every reader thread for
+    // every file, is a cache line they would all fight over. The answers never change, so a
+    // remembered one is always right.
+    struct Remembered
+    {
+        QString extension;
+        DQNodeType type = DQNodeTypeUnknown;
+    };
+    static constexpr size_t rememberedCount = 4;
+    thread_local std::array<Remembered, rememberedCount> remembered;
+    thread_local size_t nextToForget = 0;
+    thread_local size_t filled = 0;
+    for (size_t i = 0; i < filled; ++i) {
+        if (remembered[i].extension == extension)
+            return remembered[i].type;
+    }
+    const DQNodeType type = typeInSharedTable(extension);
+    remembered[nextToForget] = {extension, type};
+    nextToForget = (nextToForget + 1) % rememberedCount;
+    if (filled < rememberedCount)
+        ++filled;
+    return type;
+}
+
+DQNodeType DQNodeTypeGenerator::typeInSharedTable(const QString &extension)
+{
     static std::shared_mutex lock;
     static QHash<QString, DQNodeType> byExtension;
     {

@@ -63,6 +63,9 @@ private:
 
     // The library folder named by the first entry of a "...RecentDatabases" list: the database
     // URL's path without its file name, or "none".
+    // The answer for one extension, kept in a table all threads share.
+    static DQNodeType typeInSharedTable(const QString &extension);
+
     static QString libraryFolderFromRecentDatabases(const QVariant &recentDatabases);
 
     struct CurrentLibs

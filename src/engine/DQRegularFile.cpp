@@ -65,33 +65,12 @@ int openRetrying(int dirFd, const QByteArray &name, int flags)
 class NativeName
 {
 public:
-    explicit NativeName(const QString &name)
-    {
-        const qsizetype length = name.size();
-        const char16_t *in = reinterpret_cast<const char16_t *>(name.constData());
-        if (length < qsizetype(sizeof(m_stack))) {
-            qsizetype i = 0;
-            while (i < length && in[i] < 0x80) {
-                m_stack[i] = char(in[i]);
-                ++i;
-            }
-            if (i == length) {
-                m_stack[length] = '\0';
-                return;
-            }
-        }
-        m_other = DQPath::toNative(name);
-        m_bytes = m_other.constData();
-    }
-    NativeName(const NativeName &) = delete;
-    NativeName &operator=(const NativeName &) = delete;
+    explicit NativeName(const DQFile &node) { node.nativeName(m_bytes); }
 
-    const char *bytes() const { return m_bytes; }
+    const char *bytes() const { return m_bytes.bytes(); }
 
 private:
-    char m_stack[256];
-    QByteArray m_other;
-    const char *m_bytes = m_stack;
+    DQNode::NativeBytes m_bytes;
 };
 
 void closeQuietly(int fd)
@@ -145,7 +124,7 @@ bool DQRegularFile::open(const DQFile &node, DQFolderHandles *folders)
     // Beside its folder only a file whose identity the walk recorded: the folder may have moved
     // since, and only that identity tells the file found there is still the walked one.
     if (folders && walked.isValid()) {
-        const NativeName name(node.fileName());
+        const NativeName name(node);
         if (const std::optional<int> fd = folders->openBeside(node, name.bytes(), fileFlags))
             return adopt(*fd, walked);
     }

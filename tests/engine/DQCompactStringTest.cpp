@@ -1,5 +1,6 @@
 #include "engine/DQCompactString.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <utility>
 
@@ -41,6 +42,14 @@ TEST(DQCompactStringTest, everyTextComesBackExactly)
         EXPECT_EQ(compact.isNull(), c.text.isNull()) << c.label;
         EXPECT_EQ(compact.size(), c.text.size()) << c.label;
         EXPECT_EQ(compact.isOnHeap(), c.onHeap) << c.label;
+
+        // Latin-1 text is viewed in place; other text has no Latin-1 view.
+        const bool latin1 = !c.text.isNull() &&
+                            std::all_of(c.text.cbegin(), c.text.cend(), [](QChar ch) { return ch.unicode() < 0x100; });
+        EXPECT_EQ(!compact.latin1().isNull(), latin1) << c.label;
+        if (latin1) {
+            EXPECT_EQ(QString(compact.latin1()), c.text) << c.label;
+        }
 
         QString appended = QStringLiteral("/prefix/");
         compact.appendTo(appended);

@@ -2,6 +2,7 @@
 #include "engine/DQNodeDelegate.h"
 #include "engine/DQSignature.h"
 #include "platform/DQMainThread.h"
+#include "platform/DQPath.h"
 #include "support/TestSupport.h"
 
 #include <QObject>
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <future>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <mutex>
 #include <thread>
 #include <type_traits>
@@ -307,6 +309,55 @@ TEST(DQNodeTest, aWalkedFileAnswersForItsNameWhateverItHolds)
         EXPECT_EQ(whole->fileName(), name) << name.toStdString();
         EXPECT_EQ(walked->title(), whole->title()) << name.toStdString();
         EXPECT_EQ(walked->uti(), whole->uti()) << name.toStdString();
+    }
+}
+
+// The bytes handed to the system for a node are exactly those DQPath::toNative makes of its name
+// and path, whichever way the node holds them: a name beside a folder (ASCII, Latin-1, UTF-16,
+// the stand-ins of undecodable bytes), the root folder, a whole path, a renamed node, and a path
+// too long for the stack buffer.
+TEST(DQNodeTest, nativeBytesAreThoseOfTheNameAndPath)
+{
+    const QString longName = QString(300, QLatin1Char('n')) + QStringLiteral(".bin");
+    const QString deepFolder = QStringLiteral("/deep") + QString(1100, QLatin1Char('d'));
+    struct Case
+    {
+        const char *label;
+        std::shared_ptr<DQFile> node;
+    } const cases[] = {
+        {"ascii", DQFile::createInFolder(DQFolderPath(QStringLiteral("/data")), QStringLiteral("a.txt"), 1, 1)},
+        {"long name", DQFile::createInFolder(DQFolderPath(QStringLiteral("/data")), longName, 1, 1)},
+        {"latin-1 name",
+         DQFile::createInFolder(DQFolderPath(QStringLiteral("/data")), QStringLiteral("caf\u00e9"), 1, 1)},
+        {"latin-1 folder",
+         DQFile::createInFolder(DQFolderPath(QStringLiteral("/f\u00e4cher")), QStringLiteral("a"), 1, 1)},
+        {"utf-16 name",
+         DQFile::createInFolder(DQFolderPath(QStringLiteral("/data")), QStringLiteral("\u65e5\u672c.pdf"), 1, 1)},
+        {"undecodable", DQFile::createInFolder(DQFolderPath(QStringLiteral("/data")),
+                                               QString(QChar(0xDC80)) + QStringLiteral("x"), 1, 1)},
+        {"root", DQFile::createInFolder(DQFolderPath(QStringLiteral("/")), QStringLiteral("top"), 1, 1)},
+        {"empty name", DQFile::createInFolder(DQFolderPath(QStringLiteral("/data")), QLatin1String(""), 1, 1)},
+        {"path too long", DQFile::createInFolder(DQFolderPath(deepFolder), QStringLiteral("leaf"), 1, 1)},
+        {"path just fits",
+         DQFile::createInFolder(DQFolderPath(QStringLiteral("/d")), QString(1020, QLatin1Char('x')), 1, 1)},
+        {"path one too long",
+         DQFile::createInFolder(DQFolderPath(QStringLiteral("/d")), QString(1021, QLatin1Char('x')), 1, 1)},
+        {"whole path", DQFile::create(QStringLiteral("/data/sub/whole.jpg"), QString(), 1)},
+        {"whole path, utf-16", DQFile::create(QStringLiteral("/data/\u65e5/b"), QString(), 1)},
+        {"folder", DQFolder::create(QStringLiteral("/data/sub"), QString(), 0)},
+        {"renamed", DQFile::createInFolder(DQFolderPath(QStringLiteral("/data")), QStringLiteral("old"), 1, 1)},
+    };
+    cases[std::size(cases) - 1].node->setPath(QStringLiteral("/elsewhere/new name"));
+    for (const Case &c : cases) {
+        DQNode::NativeBytes name;
+        DQNode::NativeBytes path;
+        c.node->nativeName(name);
+        c.node->nativePath(path);
+        EXPECT_EQ(QByteArray(name.bytes()), DQPath::toNative(c.node->fileName())) << c.label;
+        EXPECT_EQ(QByteArray(path.bytes()), DQPath::toNative(c.node->path())) << c.label;
+        // Filled again, the object answers the new text, whichever buffer held the old.
+        c.node->nativeName(path);
+        EXPECT_EQ(QByteArray(path.bytes()), DQPath::toNative(c.node->fileName())) << c.label;
     }
 }
 

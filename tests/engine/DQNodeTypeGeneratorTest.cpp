@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -101,6 +102,45 @@ TEST_P(NodeTypeOfFileTest, filesAreTypedByTheirExtension)
     // Typing a file reads only its name: the file need not exist.
     const QString path = QStringLiteral("/nowhere/folder.d/") + QString::fromUtf8(c.name);
     EXPECT_EQ(DQNodeTypeGenerator::sharedGenerator().nodeTypeOfFile(path), c.expected);
+}
+
+// Each thread remembers its last few answers: asked in turn for more extensions than it keeps,
+// from several threads at once, every answer is still that of the extension asked for.
+TEST(NodeTypeOfFileMemoTest, eachAnswerIsThatOfTheExtensionAsked)
+{
+    const QString extensions[] = {QStringLiteral("jpg"),
+                                  QStringLiteral("pdf"),
+                                  QStringLiteral("mp3"),
+                                  QStringLiteral("zzqqx"),
+                                  QStringLiteral("mkv"),
+                                  QStringLiteral("zip"),
+                                  QString(),
+                                  QStringLiteral("JPG")};
+    std::vector<DQNodeType> expected;
+    for (const QString &extension : extensions)
+        expected.push_back(DQNodeTypeGenerator::nodeTypeOfExtension(extension));
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < 50; ++round) {
+                // Forwards, then the same extension twice running, then backwards.
+                const size_t count = std::size(extensions);
+                const size_t i = (round % 3 == 2) ? count - 1 - size_t(round / 3) % count : size_t(round + t) % count;
+                const QString name =
+                    extensions[i].isNull() ? QStringLiteral("noextension") : QStringLiteral("file.") + extensions[i];
+                const QString path = QStringLiteral("/nowhere/") + name;
+                for (int repeat = 0; repeat < 2; ++repeat) {
+                    if (DQNodeTypeGenerator::sharedGenerator().nodeTypeOfFile(path) != expected[i])
+                        ++wrong;
+                }
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_NE(expected[0], expected[1]) << "the extensions must tell answers apart";
 }
 
 // "FLAC" in capitals: the identifier table matches extensions without regard to case, as the
