@@ -15,6 +15,7 @@
 #include "platform/DQPath.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <unordered_map>
 
 namespace {
@@ -50,6 +51,13 @@ DQSignature walkedSignature(const DQFile &file, int type, const QString &uti, DQ
 static_assert(DQBucketAnalysis::directlySignedLength <= DQRegularFile::chunkLength,
               "a small file is read whole into the thread's buffer when the bucket holds no more");
 
+// Almost every member of a bucket is a plain file: its exact type tells it is no folder at a glance,
+// without the walk of the class hierarchy a cast makes.
+const DQFolder *asFolder(const DQFile *member)
+{
+    return !member || typeid(*member) == typeid(DQFile) ? nullptr : dynamic_cast<const DQFolder *>(member);
+}
+
 quint64 combine(quint64 seed, quint64 value)
 {
     return seed ^ (value + 0x9E3779B97F4A7C15ULL + (seed << 6) + (seed >> 2));
@@ -80,7 +88,7 @@ DQBucketAnalysis::Members DQBucketAnalysis::seedOrder(Members bucket)
     Members folders;
     Members others;
     for (std::shared_ptr<DQFile> &member : bucket) {
-        const auto *folder = dynamic_cast<const DQFolder *>(member.get());
+        const DQFolder *folder = asFolder(member.get());
         if (folder && folder->type() == DQNodeTypePlainFolder)
             folders.push_back(std::move(member));
         else
@@ -101,7 +109,7 @@ DQBucketAnalysis::DQBucketAnalysis(Members members)
 {
     m_isFolder.reserve(m_members.size());
     for (const std::shared_ptr<DQFile> &member : m_members)
-        m_isFolder.push_back(dynamic_cast<const DQFolder *>(member.get()) ? 1 : 0);
+        m_isFolder.push_back(asFolder(member.get()) ? 1 : 0);
 }
 
 DQBucketAnalysis::~DQBucketAnalysis() = default;
@@ -135,7 +143,7 @@ public:
     {
         quint64 key = combine(0, folder.childrenCount());
         for (const std::shared_ptr<DQFile> &child : folder.children()) {
-            key = combine(key, dynamic_cast<const DQFolder *>(child.get()) ? 1 : 2);
+            key = combine(key, asFolder(child.get()) ? 1 : 2);
             key = combine(key, child->size());
         }
         return key;
@@ -160,7 +168,7 @@ private:
             if (m_shouldStop && m_shouldStop())
                 return std::nullopt;
             std::optional<quint64> childKey;
-            if (const auto *subfolder = dynamic_cast<const DQFolder *>(child.get()))
+            if (const DQFolder *subfolder = asFolder(child.get()))
                 childKey = contentOf(*subfolder);
             else
                 childKey = fileKey(*child);
