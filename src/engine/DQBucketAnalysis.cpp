@@ -15,6 +15,7 @@
 #include "platform/DQPath.h"
 
 #include <algorithm>
+#include <typeinfo>
 #include <unordered_map>
 
 namespace {
@@ -50,9 +51,34 @@ DQSignature walkedSignature(const DQFile &file, int type, const QString &uti, DQ
 static_assert(DQBucketAnalysis::directlySignedLength <= DQRegularFile::chunkLength,
               "a small file is read whole into the thread's buffer when the bucket holds no more");
 
+// Almost every member of a bucket is a plain file: its exact type tells it is no folder at a glance,
+// without the walk of the class hierarchy a cast makes.
+const DQFolder *asFolder(const DQFile *member)
+{
+    return !member || typeid(*member) == typeid(DQFile) ? nullptr : dynamic_cast<const DQFolder *>(member);
+}
+
 quint64 combine(quint64 seed, quint64 value)
 {
     return seed ^ (value + 0x9E3779B97F4A7C15ULL + (seed << 6) + (seed >> 2));
+}
+
+// Members by a key, to find those whose keys meet: one sorted vector costs less than a hash map's
+// node per member, made and freed for every bucket.
+template<typename Key>
+using KeyedMembers = std::vector<std::pair<Key, size_t>>;
+
+// Calls fn(begin, end) for every run of equal keys, its members in seed order.
+template<typename Key, typename Fn>
+void forEachRun(KeyedMembers<Key> &keyed, Fn fn)
+{
+    std::sort(keyed.begin(), keyed.end());
+    for (auto begin = keyed.begin(); begin != keyed.end();) {
+        const auto end =
+            std::find_if(begin, keyed.end(), [&begin](const auto &item) { return item.first != begin->first; });
+        fn(begin, end);
+        begin = end;
+    }
 }
 
 } // namespace
@@ -62,7 +88,7 @@ DQBucketAnalysis::Members DQBucketAnalysis::seedOrder(Members bucket)
     Members folders;
     Members others;
     for (std::shared_ptr<DQFile> &member : bucket) {
-        const auto *folder = dynamic_cast<const DQFolder *>(member.get());
+        const DQFolder *folder = asFolder(member.get());
         if (folder && folder->type() == DQNodeTypePlainFolder)
             folders.push_back(std::move(member));
         else
@@ -83,7 +109,7 @@ DQBucketAnalysis::DQBucketAnalysis(Members members)
 {
     m_isFolder.reserve(m_members.size());
     for (const std::shared_ptr<DQFile> &member : m_members)
-        m_isFolder.push_back(dynamic_cast<const DQFolder *>(member.get()) ? 1 : 0);
+        m_isFolder.push_back(asFolder(member.get()) ? 1 : 0);
 }
 
 DQBucketAnalysis::~DQBucketAnalysis() = default;
@@ -117,7 +143,7 @@ public:
     {
         quint64 key = combine(0, folder.childrenCount());
         for (const std::shared_ptr<DQFile> &child : folder.children()) {
-            key = combine(key, dynamic_cast<const DQFolder *>(child.get()) ? 1 : 2);
+            key = combine(key, asFolder(child.get()) ? 1 : 2);
             key = combine(key, child->size());
         }
         return key;
@@ -142,7 +168,7 @@ private:
             if (m_shouldStop && m_shouldStop())
                 return std::nullopt;
             std::optional<quint64> childKey;
-            if (const auto *subfolder = dynamic_cast<const DQFolder *>(child.get()))
+            if (const DQFolder *subfolder = asFolder(child.get()))
                 childKey = contentOf(*subfolder);
             else
                 childKey = fileKey(*child);
@@ -299,17 +325,25 @@ std::vector<size_t> DQBucketAnalysis::signatures(DQReadingPool *pool, const std:
     });
     if (stopped())
         return {};
-    std::unordered_map<quint64, int> prefixCounts;
+    KeyedMembers<quint64> hashes;
+    hashes.reserve(files.size());
     for (const size_t i : files) {
         if (read[i])
-            ++prefixCounts[*read[i]];
+            hashes.emplace_back(*read[i], i);
     }
+    std::vector<char> meets(m_members.size(), 0);
+    forEachRun(hashes, [&](auto begin, auto end) {
+        if (end - begin < 2)
+            return;
+        for (auto member = begin; member != end; ++member) {
+            prefixes[member->second] = member->first;
+            meets[member->second] = 1;
+        }
+    });
     std::vector<size_t> meeting;
     for (const size_t i : files) {
-        if (read[i] && prefixCounts[*read[i]] > 1) {
-            prefixes[i] = *read[i];
+        if (meets[i])
             meeting.push_back(i);
-        }
     }
     forEach(pool, meeting, sign);
     return meeting;
@@ -352,10 +386,11 @@ void DQBucketAnalysis::sign(size_t index, bool keepContent, const StopCheck &sho
 void DQBucketAnalysis::classesByDigest(const std::vector<size_t> &files, const std::vector<size_t> &signedFiles,
                                        const std::vector<quint64> &prefixes)
 {
+    // A class is named here by its first member: the classes that remain are numbered in seed order
+    // below.
     const size_t count = m_members.size();
-    std::unordered_map<quint64, int> classOfKey;
-    std::vector<int> provisional(count, noClass);
-    int classes = 0;
+    KeyedMembers<quint64> digests;
+    digests.reserve(signedFiles.size());
     for (const size_t i : signedFiles) {
         const std::shared_ptr<const DQSignature> &signature = m_signatures[i];
         if (!signature || signature->length() == 0)
@@ -363,34 +398,39 @@ void DQBucketAnalysis::classesByDigest(const std::vector<size_t> &files, const s
         const QByteArray digest = signature->digest();
         quint64 key = combine(prefixes[i], quint64(signature->type()));
         key = combine(key, DQContentDigest::hash64(digest.constData(), size_t(digest.size())));
-        const auto [found, added] = classOfKey.try_emplace(key, classes);
-        if (added)
-            ++classes;
-        provisional[i] = found->second;
+        digests.emplace_back(key, i);
     }
+    std::vector<int> provisional(count, noClass);
+    forEachRun(digests, [&provisional](auto begin, auto end) {
+        for (auto member = begin; member != end; ++member)
+            provisional[member->second] = int(begin->second);
+    });
 
     // Hard links of one file: the full test answers yes for them without reading a byte.
-    std::unordered_map<DQFileIdentity, size_t> firstOfIdentity;
+    KeyedMembers<std::pair<quint64, quint64>> identities;
+    identities.reserve(files.size());
     for (const size_t i : files) {
         const DQFileIdentity identity = m_members[i]->fileIdentity();
-        if (!identity.isValid())
-            continue;
-        const auto [found, added] = firstOfIdentity.try_emplace(identity, i);
-        if (added)
-            continue;
-        int &first = provisional[found->second];
-        if (first == noClass)
-            first = classes++;
-        provisional[i] = first;
+        if (identity.isValid())
+            identities.emplace_back(std::pair(identity.device, identity.inode), i);
     }
+    forEachRun(identities, [&provisional](auto begin, auto end) {
+        if (end - begin < 2)
+            return;
+        int &first = provisional[begin->second];
+        if (first == noClass)
+            first = int(begin->second); // a member without a class: none is named after it yet
+        for (auto member = begin + 1; member != end; ++member)
+            provisional[member->second] = first;
+    });
 
     // Only classes of two or more members remain, numbered in seed order.
-    std::vector<int> sizes(size_t(classes), 0);
+    std::vector<int> sizes(count, 0);
     for (const int c : provisional) {
         if (c != noClass)
             ++sizes[size_t(c)];
     }
-    std::vector<int> renumbered(size_t(classes), noClass);
+    std::vector<int> renumbered(count, noClass);
     for (size_t i = 0; i < count; ++i) {
         const int c = provisional[i];
         if (c == noClass || sizes[size_t(c)] < 2)

@@ -5,6 +5,7 @@
 #include "platform/DQPath.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <deque>
@@ -13,7 +14,6 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -47,6 +47,91 @@ int openFolder(const QString &path, const DQFileIdentity &walked, bool &lasting)
     }
     return fd;
 }
+
+// Folder to its place in a shard's entries. Every file opened beside a folder looks its folder up
+// under the shard's lock, so the lookup is kept to one probe of one flat array in the common case:
+// open addressing with linear probing, sized once for the shard's capacity at most half full, and
+// erasing by shifting the following keys back, so no tombstones build up over a long scan.
+class SlotTable
+{
+public:
+    static constexpr size_t none = size_t(-1);
+
+    explicit SlotTable(size_t capacity)
+    {
+        if (capacity == 0)
+            return;
+        m_cells.resize(std::bit_ceil(capacity * 2));
+        m_shift = 64 - std::countr_zero(m_cells.size());
+    }
+
+    size_t size() const { return m_count; }
+
+    size_t find(const void *key) const
+    {
+        if (m_cells.empty())
+            return none;
+        for (size_t i = home(key);; i = next(i)) {
+            const Cell &cell = m_cells[i];
+            if (cell.key == key)
+                return cell.slot;
+            if (!cell.key)
+                return none;
+        }
+    }
+
+    // key must not be in the table; the table holds at most the capacity it was made for.
+    void insert(const void *key, size_t slot)
+    {
+        size_t i = home(key);
+        while (m_cells[i].key)
+            i = next(i);
+        m_cells[i] = {key, slot};
+        ++m_count;
+    }
+
+    void erase(const void *key)
+    {
+        if (m_cells.empty())
+            return;
+        size_t hole = home(key);
+        while (m_cells[hole].key != key) {
+            if (!m_cells[hole].key)
+                return;
+            hole = next(hole);
+        }
+        // A later key of the run moves into the hole unless its home lies cyclically after the hole
+        // (up to the key's own cell): it would then no longer be found from its home.
+        for (size_t i = next(hole); m_cells[i].key; i = next(i)) {
+            const size_t from = home(m_cells[i].key);
+            const bool stays = hole <= i ? (hole < from && from <= i) : (hole < from || from <= i);
+            if (!stays) {
+                m_cells[hole] = m_cells[i];
+                hole = i;
+            }
+        }
+        m_cells[hole] = {};
+        --m_count;
+    }
+
+private:
+    struct Cell
+    {
+        const void *key = nullptr;
+        size_t slot = 0;
+    };
+
+    size_t home(const void *key) const
+    {
+        // The high bits of the product: the shard was picked by lower ones of the same product.
+        return size_t(((quint64(reinterpret_cast<std::uintptr_t>(key)) >> 4) * 0x9E3779B97F4A7C15ULL) >> m_shift);
+    }
+    size_t next(size_t i) const { return (i + 1) & (m_cells.size() - 1); }
+
+    std::vector<Cell> m_cells;
+    int m_shift = 64;
+    size_t m_count = 0;
+};
 
 } // namespace
 
@@ -104,9 +189,11 @@ struct DQFolderHandles::Shard
         return false;
     }
 
+    explicit Shard(size_t capacity) : capacity(capacity), slots(capacity) {}
+
     mutable std::mutex mutex;
-    size_t capacity = 0;
-    std::unordered_map<const void *, size_t> slots; // folder to its place in entries
+    const size_t capacity;
+    SlotTable slots; // folder to its place in entries
     std::vector<Entry> entries;
     size_t hand = 0;
     std::unordered_set<const void *> missed; // folders refused a place lately
@@ -117,9 +204,7 @@ DQFolderHandles::DQFolderHandles(size_t budget)
 {
     const size_t shards = budget >= smallestSharded ? shardCount : 1;
     for (size_t i = 0; i < shards; ++i) {
-        auto shard = std::make_unique<Shard>();
-        shard->capacity = budget / shards + (i < budget % shards ? 1 : 0);
-        m_shards.push_back(std::move(shard));
+        m_shards.push_back(std::make_unique<Shard>(budget / shards + (i < budget % shards ? 1 : 0)));
     }
 }
 
@@ -175,8 +260,8 @@ std::optional<int> DQFolderHandles::openBeside(const DQFile &file, const char *n
         return std::nullopt;
     {
         std::lock_guard lock(shard.mutex);
-        if (const auto found = shard.slots.find(key); found != shard.slots.end()) {
-            Shard::Entry &entry = shard.entries[found->second];
+        if (const size_t found = shard.slots.find(key); found != SlotTable::none) {
+            Shard::Entry &entry = shard.entries[found];
             if (!entry.used)
                 entry.used = true;
             return Shard::openIn(entry, name, flags);
@@ -195,11 +280,11 @@ std::optional<int> DQFolderHandles::openBeside(const DQFile &file, const char *n
         return std::nullopt;
 
     std::lock_guard lock(shard.mutex);
-    if (const auto found = shard.slots.find(key); found != shard.slots.end()) {
+    if (const size_t found = shard.slots.find(key); found != SlotTable::none) {
         // Another reader opened it meanwhile.
         if (opened >= 0)
             ::close(opened);
-        return Shard::openIn(shard.entries[found->second], name, flags);
+        return Shard::openIn(shard.entries[found], name, flags);
     }
     size_t slot = shard.entries.size();
     if (slot < shard.capacity) {
@@ -220,7 +305,7 @@ std::optional<int> DQFolderHandles::openBeside(const DQFile &file, const char *n
     }
     // A new folder is not marked used: one that is asked for once only goes first.
     shard.entries[slot] = {*folder, opened, false};
-    shard.slots.emplace(key, slot);
+    shard.slots.insert(key, slot);
     return Shard::openIn(shard.entries[slot], name, flags);
 }
 
@@ -241,6 +326,6 @@ bool DQFolderHandles::holdsFolderOf(const DQFile &file) const
         return false;
     const Shard &shard = shardOf(folder->identity());
     std::lock_guard lock(shard.mutex);
-    const auto found = shard.slots.find(folder->identity());
-    return found != shard.slots.end() && shard.entries[found->second].fd >= 0;
+    const size_t found = shard.slots.find(folder->identity());
+    return found != SlotTable::none && shard.entries[found].fd >= 0;
 }

@@ -11,8 +11,8 @@
 
 #include <atomic>
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -121,6 +121,31 @@ TEST(BucketAnalysisTest, smallFilesAreSignedAtOnceAndEmptyOnesTakeNoPart)
     EXPECT_EQ(analysis.contentClass(3), DQBucketAnalysis::noClass);
     EXPECT_EQ(analysis.contentClass(4), DQBucketAnalysis::noClass);
     EXPECT_TRUE(analysis.signatureOf(2)); // signed, though it has no copy
+}
+
+// The seed loop visits the classes by their first members: whatever order the digests or the
+// identities sort in, the classes are numbered in seed order, and a file is in one class with its
+// hard links.
+TEST(BucketAnalysisTest, classesAreNumberedInSeedOrder)
+{
+    dqtest::TempTree tree;
+    const QString unique = tree.write("unique", "bytes of its own");
+    ::link(QFile::encodeName(unique).constData(), QFile::encodeName(tree.filePath("unique-link")).constData());
+    const std::vector<std::shared_ptr<DQFile>> members = {fileAt(tree.write("z1", "zzzzzzzzzzzzzzzz")),
+                                                          fileAt(tree.write("a1", "aaaaaaaaaaaaaaaa")),
+                                                          fileAt(tree.write("lone", "a lone file 16 b")),
+                                                          fileAt(unique),
+                                                          fileAt(tree.write("a2", "aaaaaaaaaaaaaaaa")),
+                                                          fileAt(tree.write("z2", "zzzzzzzzzzzzzzzz")),
+                                                          fileAt(tree.filePath("unique-link"))};
+    DQBucketAnalysis analysis(DQBucketAnalysis::seedOrder(members));
+    analysis.analyse(nullptr, {});
+    const std::vector<int> expected = {0, 1, DQBucketAnalysis::noClass, 2, 1, 0, 2};
+    for (size_t i = 0; i < members.size(); ++i)
+        EXPECT_EQ(analysis.contentClass(i), expected[i]) << i;
+    EXPECT_EQ(analysis.classMembers(0), std::vector<size_t>({0, 5}));
+    EXPECT_EQ(analysis.classMembers(1), std::vector<size_t>({1, 4}));
+    EXPECT_EQ(analysis.classMembers(2), std::vector<size_t>({3, 6}));
 }
 
 // The bytes read for a small file's signature also confirm its copies, so each file is opened

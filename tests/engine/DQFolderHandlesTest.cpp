@@ -100,6 +100,31 @@ TEST(FolderHandlesTest, pastTheBudgetAFolderAskedForAgainTakesThePlaceOfTheOneUs
     EXPECT_EQ(openDescriptors(), before);
 }
 
+// Folders come and go all through a long scan: whatever was let go of, every folder kept is still
+// found, and only those.
+TEST(FolderHandlesTest, foldersLetGoOfOverAndOverLeaveTheKeptOnesFound)
+{
+    dqtest::TempTree tree;
+    const std::vector<WalkedFolder> folders = walkedFolders(tree, 120);
+    constexpr size_t budget = 16;
+    DQFolderHandles handles(budget);
+    for (int round = 0; round < 3; ++round) {
+        for (size_t k = 0; k < folders.size(); ++k) {
+            const size_t i = (k * 37 + size_t(round) * 11) % folders.size();
+            // Asked for twice in a row, a folder gets a place even when all are taken.
+            for (const std::shared_ptr<DQFile> &file : folders[i].files)
+                ASSERT_EQ(contentOf(*file, &handles),
+                          QDir(folders[i].folder->path()).dirName().toLatin1() + file->fileName());
+            ASSERT_TRUE(handles.holdsFolderOf(*folders[i].files[0])) << round << " " << i;
+            size_t found = 0;
+            for (const WalkedFolder &folder : folders)
+                found += handles.holdsFolderOf(*folder.files[0]) ? 1 : 0;
+            ASSERT_EQ(found, handles.heldCount()) << round << " " << i;
+            ASSERT_EQ(handles.heldCount(), std::min(budget, k + 1 + size_t(round) * folders.size()));
+        }
+    }
+}
+
 // Whatever now lies at a walked file's place, only the walked file is ever read; a folder that is
 // no longer the walked one is not kept.
 TEST(FolderHandlesTest, onlyTheFileTheWalkRecordedIsRead)
