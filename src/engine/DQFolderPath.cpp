@@ -35,16 +35,22 @@ const QString &DQFolderPath::path() const
     return m_shared ? m_shared->path : none;
 }
 
-QString DQFolderPath::joined(const QString &name) const
+QString DQFolderPath::prefix(qsizetype nameLength) const
 {
     const QString &folder = path();
-    // Asked for every file the readers open: no out-of-line call for one character.
+    // Asked for every path a node puts together: no out-of-line call for one character.
     const bool slashed = !folder.isEmpty() && folder.back() == QLatin1Char('/');
     QString whole;
-    whole.reserve(folder.size() + (slashed ? 0 : 1) + name.size());
+    whole.reserve(folder.size() + (slashed ? 0 : 1) + nameLength);
     whole.append(folder);
     if (!slashed)
         whole.append(QLatin1Char('/'));
+    return whole;
+}
+
+QString DQFolderPath::joined(const QString &name) const
+{
+    QString whole = prefix(name.size());
     whole.append(name);
     return whole;
 }

@@ -27,6 +27,9 @@ public:
     // The path of the entry named name in this folder, written as the walk writes it: no second
     // slash after a folder path that ends in one (the root "/").
     QString joined(const QString &name) const;
+    // What joined() puts before the name, with room reserved for a name of nameLength characters:
+    // for a caller that appends a name it does not hold as a QString.
+    QString prefix(qsizetype nameLength) const;
 
 private:
     struct Shared

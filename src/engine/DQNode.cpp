@@ -235,15 +235,8 @@ QString DQNode::path() const
     }
     if (m_folder.isNull())
         return m_path.toString();
-    // Written as the walk writes paths: no second slash after a folder path that ends in one (the
-    // root "/"). Put together here, in one allocation, from the compact name.
-    const QString &folder = m_folder.path();
-    const bool slashed = !folder.isEmpty() && folder.back() == QLatin1Char('/');
-    QString whole;
-    whole.reserve(folder.size() + (slashed ? 0 : 1) + m_path.size());
-    whole.append(folder);
-    if (!slashed)
-        whole.append(QLatin1Char('/'));
+    // Put together in one allocation, from the compact name.
+    QString whole = m_folder.prefix(m_path.size());
     m_path.appendTo(whole);
     return whole;
 }

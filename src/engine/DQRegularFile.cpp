@@ -60,19 +60,6 @@ int openRetrying(int dirFd, const QByteArray &name, int flags)
     return openRetrying(dirFd, name.constData(), flags);
 }
 
-// A file name's native bytes, ended by a NUL: on the stack for a name of plain ASCII, which is
-// what almost every name is, so opening a file by its name allocates nothing.
-class NativeName
-{
-public:
-    explicit NativeName(const DQFile &node) { node.nativeName(m_bytes); }
-
-    const char *bytes() const { return m_bytes.bytes(); }
-
-private:
-    DQNode::NativeBytes m_bytes;
-};
-
 void closeQuietly(int fd)
 {
     if (fd >= 0)
@@ -123,15 +110,17 @@ bool DQRegularFile::open(const DQFile &node, DQFolderHandles *folders)
     const DQFileIdentity walked = node.fileIdentity();
     // Beside its folder only a file whose identity the walk recorded: the folder may have moved
     // since, and only that identity tells the file found there is still the walked one.
+    // The name's or the path's bytes are made on the stack: opening a file allocates nothing.
+    DQNode::NativeBytes bytes;
     if (folders && walked.isValid()) {
-        const NativeName name(node);
-        if (const std::optional<int> fd = folders->openBeside(node, name.bytes(), fileFlags))
+        node.nativeName(bytes);
+        if (const std::optional<int> fd = folders->openBeside(node, bytes.bytes(), fileFlags))
             return adopt(*fd, walked);
     }
-    const QString path = node.path();
-    if (path.isEmpty())
+    node.nativePath(bytes);
+    if (*bytes.bytes() == '\0')
         return false;
-    return adopt(openRetrying(-1, DQPath::toNative(path), fileFlags), walked);
+    return adopt(openRetrying(-1, bytes.bytes(), fileFlags), walked);
 }
 
 bool DQRegularFile::openBelow(const QString &folderPath, const QString &relativePath)
