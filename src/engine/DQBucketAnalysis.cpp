@@ -262,6 +262,7 @@ void DQBucketAnalysis::analyse(DQReadingPool *pool, const StopCheck &shouldStop)
     m_deletable.assign(count, Unknown);
     m_asWalked.assign(count, Unknown);
     m_signatures.assign(count, nullptr);
+    m_signed.assign(count, Signed());
     m_contents.assign(count, QByteArray());
     const auto stopped = [&shouldStop] { return shouldStop && shouldStop(); };
 
@@ -274,6 +275,7 @@ void DQBucketAnalysis::analyse(DQReadingPool *pool, const StopCheck &shouldStop)
     if (stopped())
         return;
     classesByDigest(files, signedFiles, prefixes);
+    keepClassSignatures();
     for (size_t i = 0; i < count; ++i) {
         if (m_class[i] == noClass)
             m_contents[i] = QByteArray(); // a file without a copy has nothing to confirm
@@ -351,17 +353,28 @@ std::vector<size_t> DQBucketAnalysis::signatures(DQReadingPool *pool, const std:
 
 void DQBucketAnalysis::sign(size_t index, bool keepContent, const StopCheck &shouldStop)
 {
-    // The signatures of the files that might have a copy, made and kept on their nodes in the
-    // digest form: they stay there until the seed loop is done with them, and on the groups.
+    // The signatures of the files that might have a copy, in the digest form; those of class
+    // members go on their nodes afterwards (keepClassSignatures) and stay there until the seed loop
+    // is done with them, and on the groups.
     DQFile &member = *m_members[index];
     const int type = member.type();
     // The type identifier matters only to tell text documents, which are read whole.
     const QString uti = type == DQNodeTypeDocument ? member.uti() : QString();
     const quint64 size = member.size();
+    static_assert(sizeof(Signed::digest) == DQContentDigest::length);
+    Signed &made = m_signed[index];
+    made.made = true;
     if (!keepContent || DQSignature::getSignatureType(uti, size, type) != DQSignatureTypeWholeFile) {
-        m_signatures[index] =
+        auto signature =
             std::make_shared<const DQSignature>(walkedSignature(member, type, uti, m_folders.get(), shouldStop));
-        member.setSignature(m_signatures[index]);
+        made.type = signature->type();
+        made.usable = signature->length() != 0;
+        if (made.usable) {
+            const QByteArray digest = signature->digest();
+            Q_ASSERT(digest.size() == DQContentDigest::length);
+            std::copy_n(digest.constData(), sizeof(made.digest), made.digest);
+        }
+        m_signatures[index] = std::move(signature);
         return;
     }
     // One open serves the signature and the confirmation of the copies: the bytes go to the
@@ -375,12 +388,33 @@ void DQBucketAnalysis::sign(size_t index, bool keepContent, const StopCheck &sho
     // it again and finds it changed.
     const bool unchanged = read && reader.sizeWhenOpened() == size;
     reader.close();
-    const QByteArray content = read ? QByteArray::fromRawData(bytes, qsizetype(size)) : QByteArray();
-    m_signatures[index] =
-        std::make_shared<const DQSignature>(DQSignature::ofContent(QString(), size, type, uti, content));
-    member.setSignature(m_signatures[index]);
+    // As DQSignature::ofContent makes it, its digest kept here.
+    made.type = DQSignatureTypeWholeFile;
+    made.usable = read;
+    if (read)
+        DQContentDigest::digest(bytes, size_t(size), made.digest);
     if (room && unchanged)
-        m_contents[index] = content;
+        m_contents[index] = QByteArray::fromRawData(bytes, qsizetype(size));
+}
+
+std::shared_ptr<const DQSignature> DQBucketAnalysis::madeSignature(size_t index) const
+{
+    if (m_signatures[index] || !m_signed[index].made)
+        return m_signatures[index];
+    const Signed &made = m_signed[index];
+    return std::make_shared<const DQSignature>(
+        DQSignature::ofDigest(m_members[index]->size(), made.usable ? made.digest : nullptr));
+}
+
+void DQBucketAnalysis::keepClassSignatures()
+{
+    for (const std::vector<size_t> &members : m_classMembers) {
+        for (const size_t i : members) {
+            m_signatures[i] = madeSignature(i);
+            if (m_signatures[i])
+                m_members[i]->setSignature(m_signatures[i]);
+        }
+    }
 }
 
 void DQBucketAnalysis::classesByDigest(const std::vector<size_t> &files, const std::vector<size_t> &signedFiles,
@@ -392,12 +426,11 @@ void DQBucketAnalysis::classesByDigest(const std::vector<size_t> &files, const s
     KeyedMembers<quint64> digests;
     digests.reserve(signedFiles.size());
     for (const size_t i : signedFiles) {
-        const std::shared_ptr<const DQSignature> &signature = m_signatures[i];
-        if (!signature || signature->length() == 0)
+        const Signed &made = m_signed[i];
+        if (!made.made || !made.usable)
             continue; // unreadable: equals nothing
-        const QByteArray digest = signature->digest();
-        quint64 key = combine(prefixes[i], quint64(signature->type()));
-        key = combine(key, DQContentDigest::hash64(digest.constData(), size_t(digest.size())));
+        quint64 key = combine(prefixes[i], quint64(made.type));
+        key = combine(key, DQContentDigest::hash64(made.digest, sizeof(made.digest)));
         digests.emplace_back(key, i);
     }
     std::vector<int> provisional(count, noClass);
@@ -552,7 +585,7 @@ std::shared_ptr<DQGroup> DQBucketAnalysis::takeEmptyGroup(int contentClass)
 
 std::shared_ptr<const DQSignature> DQBucketAnalysis::signatureOf(size_t index) const
 {
-    return index < m_signatures.size() ? m_signatures[index] : nullptr;
+    return index < m_signatures.size() ? madeSignature(index) : nullptr;
 }
 
 bool DQBucketAnalysis::isDeletable(size_t index) const

@@ -129,6 +129,22 @@ private:
     void prepareGroupMembers(DQReadingPool *pool, const StopCheck &shouldStop);
 
     bool deletable(const QString &path) const;
+    // The signature sign() made for the member, as a shared one: the one kept since, or one made
+    // now of the member's digest; null when the member was not signed.
+    std::shared_ptr<const DQSignature> madeSignature(size_t index) const;
+    // Puts on the nodes of the class members the signatures the seed loop and the groups read.
+    void keepClassSignatures();
+
+    // What the classes need of a member's signature. Most members of a bucket turn out to have no
+    // copy: their signatures are kept here, in place, and made into shared ones only for the members
+    // of a class (or when asked for).
+    struct Signed
+    {
+        char digest[16];
+        int type = 0;
+        bool made = false;   // the member was signed
+        bool usable = false; // and its signature is not empty
+    };
 
     Members m_members;
     std::shared_ptr<DQRemovalRights> m_removalRights;
@@ -138,6 +154,8 @@ private:
     std::vector<Answer> m_answer;    // of the member against its class's first member
     std::vector<Answer> m_deletable; // worked out for members of a class
     std::vector<Answer> m_asWalked;  // worked out for the files of a class confirmed equal to another
+    std::vector<Signed> m_signed;
+    // Shared signatures: those of class members, and those made whole by a reading (not in place).
     std::vector<std::shared_ptr<const DQSignature>> m_signatures;
     std::shared_ptr<DQFolderHandles> m_folders;
     // The bytes of small files read for their signatures, kept for the confirmation only: each

@@ -1,16 +1,24 @@
 #include "engine/DQContentDigest.h"
 
+#include <cstring>
 #include <new>
 #include <xxhash.h>
 
 namespace {
 
-QByteArray bytesOf(XXH128_hash_t hash)
+void writeBytesOf(XXH128_hash_t hash, char *out)
 {
     // The library's canonical form: the same bytes on every machine.
     XXH128_canonical_t canonical;
     XXH128_canonicalFromHash(&canonical, hash);
-    return QByteArray(reinterpret_cast<const char *>(canonical.digest), DQContentDigest::length);
+    std::memcpy(out, canonical.digest, DQContentDigest::length);
+}
+
+QByteArray bytesOf(XXH128_hash_t hash)
+{
+    QByteArray bytes(DQContentDigest::length, Qt::Uninitialized);
+    writeBytesOf(hash, bytes.data());
+    return bytes;
 }
 
 } // namespace
@@ -44,6 +52,11 @@ QByteArray DQContentDigest::result() const
 QByteArray DQContentDigest::digest(const char *data, size_t size)
 {
     return bytesOf(XXH3_128bits(data, size));
+}
+
+void DQContentDigest::digest(const char *data, size_t size, char *out)
+{
+    writeBytesOf(XXH3_128bits(data, size), out);
 }
 
 quint64 DQContentDigest::hash64(const char *data, size_t size)

@@ -31,6 +31,8 @@ public:
 
     // One-shot forms.
     static QByteArray digest(const char *data, size_t size);
+    // The same digest written to out (length bytes), for a caller that keeps it in place.
+    static void digest(const char *data, size_t size, char *out);
     // A 64-bit hash of the bytes, for grouping in tables.
     static quint64 hash64(const char *data, size_t size);
 

@@ -33,11 +33,22 @@ DQSignature::DQSignature(Unread, const QString &filePath, quint64 size, int node
 DQSignature DQSignature::ofContent(const QString &filePath, quint64 size, int nodeType, const QString &uti,
                                    const QByteArray &content)
 {
-    DQSignature signature(Unread(), filePath, size, nodeType, uti, Form::Digest);
-    Q_ASSERT(signature.m_type == DQSignatureTypeWholeFile && size < samplingThreshold);
+    Q_UNUSED(filePath); // the digest form keeps no path
+    Q_ASSERT(getSignatureType(uti, size, nodeType) == DQSignatureTypeWholeFile && size < samplingThreshold);
+    if (size == 0 || quint64(content.size()) != size)
+        return ofDigest(size, nullptr);
+    char digest[digestLength];
+    DQContentDigest::digest(content.constData(), size_t(content.size()), digest);
+    return ofDigest(size, digest);
+}
+
+DQSignature DQSignature::ofDigest(quint64 size, const char *digest)
+{
+    DQSignature signature(Unread(), QString(), size, DQNodeTypeUnknown, QString(), Form::Digest);
+    signature.m_type = DQSignatureTypeWholeFile;
     signature.m_contentSize = size;
-    if (size != 0 && quint64(content.size()) == size) {
-        signature.m_bytes = DQContentDigest::digest(content.constData(), size_t(content.size()));
+    if (size != 0 && digest) {
+        signature.m_bytes = QByteArray(digest, qsizetype(digestLength));
         signature.m_digest = true;
     }
     return signature;

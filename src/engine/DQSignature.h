@@ -63,6 +63,9 @@ public:
     // signature). The same signature reading the file would make, without opening it again.
     static DQSignature ofContent(const QString &filePath, quint64 size, int nodeType, const QString &uti,
                                  const QByteArray &content);
+    // The same signature from the digest of those bytes (digestLength bytes), worked out already;
+    // digest null when they could not be read.
+    static DQSignature ofDigest(quint64 size, const char *digest);
     // The digest form of the signature of a file the caller opened (or failed to: a closed file
     // gives an empty signature), read as the constructors read it. Not for applications, which
     // are read through their package.
