@@ -537,7 +537,7 @@ void DQBucketAnalysis::prepareGroupMembers(DQReadingPool *pool, const StopCheck 
         if (stopped())
             return;
         DQFile &member = *m_members[i];
-        m_deletable[i] = deletable(member.path()) ? Yes : No;
+        m_deletable[i] = deletable(member) ? Yes : No;
         if (member.type() != DQNodeTypeUnknown)
             (void)member.uti();
         if (confirmed[i])
@@ -592,10 +592,10 @@ bool DQBucketAnalysis::isDeletable(size_t index) const
 {
     if (index < m_deletable.size() && m_deletable[index] != Unknown)
         return m_deletable[index] == Yes;
-    return deletable(m_members[index]->path());
+    return deletable(*m_members[index]);
 }
 
-bool DQBucketAnalysis::deletable(const QString &path) const
+bool DQBucketAnalysis::deletable(const DQFile &member) const
 {
-    return m_removalRights ? m_removalRights->isDeletable(path) : DQRemovalRights::pathIsDeletable(path);
+    return m_removalRights ? m_removalRights->isDeletable(member) : DQRemovalRights::pathIsDeletable(member.path());
 }

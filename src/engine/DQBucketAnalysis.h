@@ -128,7 +128,7 @@ private:
     void confirmBytes(DQReadingPool *pool, const StopCheck &shouldStop);
     void prepareGroupMembers(DQReadingPool *pool, const StopCheck &shouldStop);
 
-    bool deletable(const QString &path) const;
+    bool deletable(const DQFile &member) const;
     // The signature sign() made for the member, as a shared one: the one kept since, or one made
     // now of the member's digest; null when the member was not signed.
     std::shared_ptr<const DQSignature> madeSignature(size_t index) const;

@@ -1,7 +1,9 @@
 #include "engine/DQRemovalRights.h"
 
+#include "engine/DQFile.h"
 #include "platform/DQPath.h"
 
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,19 +47,49 @@ bool DQRemovalRights::pathIsDeletable(const QString &path)
     return allows(rightIn(folderOf(path)), path);
 }
 
-bool DQRemovalRights::isDeletable(const QString &path)
+DQRemovalRights::Right DQRemovalRights::rightOfFolder(const QString &folder)
 {
-    const QString folder = folderOf(path);
     {
         std::lock_guard lock(m_mutex);
         if (const auto known = m_folders.constFind(folder); known != m_folders.cend())
-            return allows(known.value(), path);
+            return known.value();
     }
     // Asked outside the lock; two threads asking at once about one folder get the same answer.
     const Right right = rightIn(folder);
+    std::lock_guard lock(m_mutex);
+    return *m_folders.insert(folder, right);
+}
+
+bool DQRemovalRights::isDeletable(const QString &path)
+{
+    return allows(rightOfFolder(folderOf(path)), path);
+}
+
+bool DQRemovalRights::isDeletable(const DQFile &entry)
+{
+    // The path of an entry filed beside its folder is that folder's path, a slash and the name: the
+    // folder it names is that of every other plain name filed there. A name holding a slash (or
+    // none at all) would name another folder.
+    const DQFolderPath *folder = entry.folderPath();
+    DQNode::NativeBytes name;
+    if (folder && !folder->isNull())
+        entry.nativeName(name);
+    if (!folder || folder->isNull() || *name.bytes() == '\0' || std::strchr(name.bytes(), '/'))
+        return isDeletable(entry.path());
+    Right right;
+    const void *key = folder->identity();
+    bool known = false;
     {
         std::lock_guard lock(m_mutex);
-        m_folders.insert(folder, right);
+        if (const auto found = m_walkedFolders.find(key); found != m_walkedFolders.end()) {
+            right = found->second.right;
+            known = true;
+        }
     }
-    return allows(right, path);
+    if (!known) {
+        const Right asked = rightOfFolder(folderOf(entry.path()));
+        std::lock_guard lock(m_mutex);
+        right = m_walkedFolders.try_emplace(key, WalkedFolder{*folder, asked}).first->second.right;
+    }
+    return right == Right::OwnerOnly ? allows(right, entry.path()) : right == Right::Granted;
 }

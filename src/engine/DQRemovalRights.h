@@ -1,9 +1,14 @@
 #pragma once
 
+#include "engine/DQFolderPath.h"
+
 #include <QHash>
 #include <QString>
 
 #include <mutex>
+#include <unordered_map>
+
+class DQFile;
 
 // Whether this user may remove a scanned entry, as the file system answers: the folder holding it
 // grants writing and searching, and a sticky folder also ownership (of the entry or of the
@@ -16,6 +21,9 @@ class DQRemovalRights
 {
 public:
     bool isDeletable(const QString &path);
+    // The same answer for a scanned entry; an entry the walk filed beside its folder's path finds
+    // its folder's answer by that folder, without its path being put together.
+    bool isDeletable(const DQFile &entry);
 
     // Asks the file system every time.
     static bool pathIsDeletable(const QString &path);
@@ -25,7 +33,15 @@ private:
 
     static Right rightIn(const QString &folder);
     static bool allows(Right right, const QString &path);
+    Right rightOfFolder(const QString &folder);
+
+    struct WalkedFolder
+    {
+        DQFolderPath folder; // keeps the key's address from being reused while it is a key
+        Right right;
+    };
 
     std::mutex m_mutex;
     QHash<QString, Right> m_folders;
+    std::unordered_map<const void *, WalkedFolder> m_walkedFolders; // by DQFolderPath::identity()
 };
