@@ -66,11 +66,15 @@ bool samePath(const DQNode &a, const DQNode &b)
     const DQFolderPath *folderB = b.folderPath();
     if (!folderA || !folderB)
         return a.path() == b.path();
-    const QString nameA = a.fileName();
-    const QString nameB = b.fileName();
-    if (nameA.contains(QLatin1Char('/')) || nameB.contains(QLatin1Char('/')))
+    // The names' native bytes, made on the stack: a '/' in them is a '/' in the name, and names
+    // whose bytes differ differ. Equal bytes are taken for equal names only once the texts agree.
+    DQNode::NativeBytes nameA;
+    DQNode::NativeBytes nameB;
+    a.nativeName(nameA);
+    b.nativeName(nameB);
+    if (std::strchr(nameA.bytes(), '/') || std::strchr(nameB.bytes(), '/'))
         return a.path() == b.path();
-    if (nameA != nameB)
+    if (std::strcmp(nameA.bytes(), nameB.bytes()) != 0 || a.fileName() != b.fileName())
         return false;
     if (folderA->identity() == folderB->identity())
         return true;

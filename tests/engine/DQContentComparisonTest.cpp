@@ -8,6 +8,7 @@
 #include "engine/DQNodeType.h"
 #include "engine/DQRegularFile.h"
 #include "engine/DQSignature.h"
+#include "support/NativeNames.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -119,6 +120,15 @@ TEST(ContentComparisonTest, walkedFilesOfOnePathAreNoCopiesOfEachOther)
     const WalkedFolder dAgain = walkedFolder(tree.filePath("d"), {"x"});
     const WalkedFolder dSlashed = walkedFolder(tree.filePath("d") + QLatin1Char('/'), {"x"});
     const WalkedFolder e = walkedFolder(tree.filePath("e"), {"x"});
+    // A name that holds a slash: the same file, filed beside the folder above.
+    const WalkedFolder above = walkedFolder(tree.path(), {"d/x"});
+    // Names that are not UTF-8.
+    dqtest::mkdirNative(tree, "n");
+    dqtest::writeNative(tree, "n/caf\xE9", "same bytes");
+    dqtest::writeNative(tree, "n/caf\xE8", "same bytes");
+    const QString n = DQPath::fromNative(dqtest::nativePath(tree, "n"));
+    const WalkedFolder native = walkedFolder(n, {DQPath::fromNative("caf\xE9"), DQPath::fromNative("caf\xE8")});
+    const WalkedFolder nativeAgain = walkedFolder(n, {DQPath::fromNative("caf\xE9")});
     const DQFile &x = *d.files[0];
     struct Case
     {
@@ -130,6 +140,7 @@ TEST(ContentComparisonTest, walkedFilesOfOnePathAreNoCopiesOfEachOther)
         {"the same name in another folder", *e.files[0], true},
         {"the same file, its folder walked again", *dAgain.files[0], false},
         {"the same file, its folder spelt with a slash", *dSlashed.files[0], false},
+        {"the same file, filed beside the folder above", *above.files[0], false},
     };
     DQFolderHandles folders(4);
     for (const Case &c : cases) {
@@ -137,6 +148,9 @@ TEST(ContentComparisonTest, walkedFilesOfOnePathAreNoCopiesOfEachOther)
         EXPECT_EQ(DQContentComparison::fileIsDuplicateOf(x, c.other, {}, {}, {}, &folders), c.copy) << c.what;
     }
     EXPECT_TRUE(folders.holdsFolderOf(*e.files[0]));
+    const DQFile &cafe = *native.files[0];
+    EXPECT_TRUE(DQContentComparison::fileIsDuplicateOf(cafe, *native.files[1])) << "another name, not UTF-8";
+    EXPECT_FALSE(DQContentComparison::fileIsDuplicateOf(cafe, *nativeAgain.files[0])) << "one name, not UTF-8";
 }
 
 TEST(ContentComparisonTest, filesThatVanishedShrankOrGrewAfterTheWalkAreNotDuplicates)
