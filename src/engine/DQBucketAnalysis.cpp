@@ -15,6 +15,7 @@
 #include "platform/DQPath.h"
 
 #include <algorithm>
+#include <span>
 #include <typeinfo>
 #include <unordered_map>
 
@@ -85,11 +86,18 @@ void forEachRun(KeyedMembers<Key> &keyed, Fn fn)
 
 DQBucketAnalysis::Members DQBucketAnalysis::seedOrder(Members bucket)
 {
+    const auto isPlainFolder = [](const std::shared_ptr<DQFile> &member) {
+        const DQFolder *folder = asFolder(member.get());
+        return folder && folder->type() == DQNodeTypePlainFolder;
+    };
+    // Most buckets hold files only: they are in seed order as they stand.
+    if (std::none_of(bucket.begin(), bucket.end(), isPlainFolder))
+        return bucket;
     Members folders;
     Members others;
+    others.reserve(bucket.size());
     for (std::shared_ptr<DQFile> &member : bucket) {
-        const DQFolder *folder = asFolder(member.get());
-        if (folder && folder->type() == DQNodeTypePlainFolder)
+        if (isPlainFolder(member))
             folders.push_back(std::move(member));
         else
             others.push_back(std::move(member));
@@ -105,11 +113,10 @@ DQBucketAnalysis::Members DQBucketAnalysis::seedOrder(Members bucket)
 }
 
 DQBucketAnalysis::DQBucketAnalysis(Members members)
-    : m_members(std::move(members)), m_folders(DQFolderHandles::shared())
+    : m_members(std::move(members)), m_state(m_members.size()), m_folders(DQFolderHandles::shared())
 {
-    m_isFolder.reserve(m_members.size());
-    for (const std::shared_ptr<DQFile> &member : m_members)
-        m_isFolder.push_back(asFolder(member.get()) ? 1 : 0);
+    for (size_t i = 0; i < m_members.size(); ++i)
+        m_state[i].isFolder = asFolder(m_members[i].get()) != nullptr;
 }
 
 DQBucketAnalysis::~DQBucketAnalysis() = default;
@@ -256,28 +263,26 @@ void DQBucketAnalysis::classifyFolders(DQReadingPool *pool, const StopCheck &sho
 void DQBucketAnalysis::analyse(DQReadingPool *pool, const StopCheck &shouldStop)
 {
     const size_t count = m_members.size();
-    m_class.assign(count, noClass);
+    for (MemberState &state : m_state)
+        state = MemberState{.isFolder = state.isFolder};
+    m_analysed = true;
     m_classMembers.clear();
-    m_answer.assign(count, Unknown);
-    m_deletable.assign(count, Unknown);
-    m_asWalked.assign(count, Unknown);
     m_signatures.assign(count, nullptr);
-    m_signed.assign(count, Signed());
-    m_contents.assign(count, QByteArray());
     const auto stopped = [&shouldStop] { return shouldStop && shouldStop(); };
 
     classifyFolders(pool, shouldStop);
     const std::vector<size_t> files = candidates();
     if (files.size() < 2)
         return;
-    std::vector<quint64> prefixes(count, 0);
-    const std::vector<size_t> signedFiles = signatures(pool, files, prefixes, shouldStop);
+    m_contents.assign(count, QByteArray());
+    std::vector<size_t> meeting;
+    const std::vector<size_t> &signedFiles = signatures(pool, files, meeting, shouldStop);
     if (stopped())
         return;
-    classesByDigest(files, signedFiles, prefixes);
+    classesByDigest(files, signedFiles);
     keepClassSignatures();
     for (size_t i = 0; i < count; ++i) {
-        if (m_class[i] == noClass)
+        if (m_state[i].contentClass == noClass)
             m_contents[i] = QByteArray(); // a file without a copy has nothing to confirm
     }
     confirmBytes(pool, shouldStop);
@@ -292,6 +297,7 @@ std::vector<size_t> DQBucketAnalysis::candidates() const
     // that lies in a folder which joined a group since is still a candidate (a copy of it may lie
     // outside), so the flag, which the scan's worker may be setting right now, is not read here.
     std::vector<size_t> files;
+    files.reserve(m_members.size());
     for (size_t i = 0; i < m_members.size(); ++i) {
         if (!isFolder(i) && m_members[i]->size() > 0)
             files.push_back(i);
@@ -299,8 +305,8 @@ std::vector<size_t> DQBucketAnalysis::candidates() const
     return files;
 }
 
-std::vector<size_t> DQBucketAnalysis::signatures(DQReadingPool *pool, const std::vector<size_t> &files,
-                                                 std::vector<quint64> &prefixes, const StopCheck &shouldStop)
+const std::vector<size_t> &DQBucketAnalysis::signatures(DQReadingPool *pool, const std::vector<size_t> &files,
+                                                        std::vector<size_t> &meeting, const StopCheck &shouldStop)
 {
     const auto stopped = [&shouldStop] { return shouldStop && shouldStop(); };
     const quint64 size = m_members[files.front()]->size();
@@ -320,33 +326,30 @@ std::vector<size_t> DQBucketAnalysis::signatures(DQReadingPool *pool, const std:
     }
     // Most larger files of equal size differ within their first kilobytes: only those whose first
     // kilobytes meet another's are signed.
-    std::vector<std::optional<quint64>> read(m_members.size());
     forEach(pool, files, [&](size_t i) {
-        if (!stopped())
-            read[i] = prefixHash(*m_members[i], m_folders.get());
+        if (stopped())
+            return;
+        if (const std::optional<quint64> hash = prefixHash(*m_members[i], m_folders.get())) {
+            m_state[i].prefix = *hash;
+            m_state[i].prefixRead = true;
+        }
     });
     if (stopped())
-        return {};
+        return meeting;
     KeyedMembers<quint64> hashes;
     hashes.reserve(files.size());
     for (const size_t i : files) {
-        if (read[i])
-            hashes.emplace_back(*read[i], i);
+        if (m_state[i].prefixRead)
+            hashes.emplace_back(m_state[i].prefix, i);
     }
-    std::vector<char> meets(m_members.size(), 0);
+    meeting.reserve(hashes.size());
     forEachRun(hashes, [&](auto begin, auto end) {
         if (end - begin < 2)
             return;
-        for (auto member = begin; member != end; ++member) {
-            prefixes[member->second] = member->first;
-            meets[member->second] = 1;
-        }
+        for (auto member = begin; member != end; ++member)
+            meeting.push_back(member->second);
     });
-    std::vector<size_t> meeting;
-    for (const size_t i : files) {
-        if (meets[i])
-            meeting.push_back(i);
-    }
+    std::sort(meeting.begin(), meeting.end()); // in seed order, as the files are
     forEach(pool, meeting, sign);
     return meeting;
 }
@@ -361,13 +364,13 @@ void DQBucketAnalysis::sign(size_t index, bool keepContent, const StopCheck &sho
     // The type identifier matters only to tell text documents, which are read whole.
     const QString uti = type == DQNodeTypeDocument ? member.uti() : QString();
     const quint64 size = member.size();
-    static_assert(sizeof(Signed::digest) == DQContentDigest::length);
-    Signed &made = m_signed[index];
-    made.made = true;
+    static_assert(sizeof(MemberState::digest) == DQContentDigest::length);
+    MemberState &made = m_state[index];
+    made.signedMember = true;
     if (!keepContent || DQSignature::getSignatureType(uti, size, type) != DQSignatureTypeWholeFile) {
         auto signature =
             std::make_shared<const DQSignature>(walkedSignature(member, type, uti, m_folders.get(), shouldStop));
-        made.type = signature->type();
+        made.signatureType = signature->type();
         made.usable = signature->length() != 0;
         if (made.usable) {
             const QByteArray digest = signature->digest();
@@ -389,7 +392,7 @@ void DQBucketAnalysis::sign(size_t index, bool keepContent, const StopCheck &sho
     const bool unchanged = read && reader.sizeWhenOpened() == size;
     reader.close();
     // As DQSignature::ofContent makes it, its digest kept here.
-    made.type = DQSignatureTypeWholeFile;
+    made.signatureType = DQSignatureTypeWholeFile;
     made.usable = read;
     if (read)
         DQContentDigest::digest(bytes, size_t(size), made.digest);
@@ -397,11 +400,19 @@ void DQBucketAnalysis::sign(size_t index, bool keepContent, const StopCheck &sho
         m_contents[index] = QByteArray::fromRawData(bytes, qsizetype(size));
 }
 
+size_t DQBucketAnalysis::classedCount() const
+{
+    size_t count = 0;
+    for (const std::vector<size_t> &members : m_classMembers)
+        count += members.size();
+    return count;
+}
+
 std::shared_ptr<const DQSignature> DQBucketAnalysis::madeSignature(size_t index) const
 {
-    if (m_signatures[index] || !m_signed[index].made)
+    const MemberState &made = m_state[index];
+    if (m_signatures[index] || !made.signedMember)
         return m_signatures[index];
-    const Signed &made = m_signed[index];
     return std::make_shared<const DQSignature>(
         DQSignature::ofDigest(m_members[index]->size(), made.usable ? made.digest : nullptr));
 }
@@ -417,8 +428,7 @@ void DQBucketAnalysis::keepClassSignatures()
     }
 }
 
-void DQBucketAnalysis::classesByDigest(const std::vector<size_t> &files, const std::vector<size_t> &signedFiles,
-                                       const std::vector<quint64> &prefixes)
+void DQBucketAnalysis::classesByDigest(const std::vector<size_t> &files, const std::vector<size_t> &signedFiles)
 {
     // A class is named here by its first member: the classes that remain are numbered in seed order
     // below.
@@ -426,14 +436,20 @@ void DQBucketAnalysis::classesByDigest(const std::vector<size_t> &files, const s
     KeyedMembers<quint64> digests;
     digests.reserve(signedFiles.size());
     for (const size_t i : signedFiles) {
-        const Signed &made = m_signed[i];
-        if (!made.made || !made.usable)
+        const MemberState &made = m_state[i];
+        if (!made.signedMember || !made.usable)
             continue; // unreadable: equals nothing
-        quint64 key = combine(prefixes[i], quint64(made.type));
+        quint64 key = combine(made.prefix, quint64(made.signatureType));
         key = combine(key, DQContentDigest::hash64(made.digest, sizeof(made.digest)));
         digests.emplace_back(key, i);
     }
-    std::vector<int> provisional(count, noClass);
+    // One block for the three tables by member: the class a member provisionally joins, how many
+    // members each provisional class has, and its final number.
+    std::vector<int> tables(3 * count, noClass);
+    const std::span<int> provisional(tables.data(), count);
+    const std::span<int> sizes(tables.data() + count, count);
+    const std::span<int> renumbered(tables.data() + 2 * count, count);
+    std::fill(sizes.begin(), sizes.end(), 0);
     forEachRun(digests, [&provisional](auto begin, auto end) {
         for (auto member = begin; member != end; ++member)
             provisional[member->second] = int(begin->second);
@@ -458,22 +474,22 @@ void DQBucketAnalysis::classesByDigest(const std::vector<size_t> &files, const s
     });
 
     // Only classes of two or more members remain, numbered in seed order.
-    std::vector<int> sizes(count, 0);
+    size_t classCount = 0;
     for (const int c : provisional) {
-        if (c != noClass)
-            ++sizes[size_t(c)];
+        if (c != noClass && ++sizes[size_t(c)] == 2)
+            ++classCount;
     }
-    std::vector<int> renumbered(count, noClass);
+    m_classMembers.reserve(classCount);
     for (size_t i = 0; i < count; ++i) {
         const int c = provisional[i];
         if (c == noClass || sizes[size_t(c)] < 2)
             continue;
         if (renumbered[size_t(c)] == noClass) {
             renumbered[size_t(c)] = int(m_classMembers.size());
-            m_classMembers.emplace_back();
+            m_classMembers.emplace_back().reserve(size_t(sizes[size_t(c)]));
         }
-        m_class[i] = renumbered[size_t(c)];
-        m_classMembers[size_t(m_class[i])].push_back(i);
+        m_state[i].contentClass = renumbered[size_t(c)];
+        m_classMembers[size_t(renumbered[size_t(c)])].push_back(i);
     }
 }
 
@@ -481,6 +497,8 @@ void DQBucketAnalysis::confirmBytes(DQReadingPool *pool, const StopCheck &should
 {
     // The full test of each class's first member, the seed the loop will most likely use, against
     // each of the others.
+    if (m_classMembers.empty())
+        return;
     const auto stopped = [&shouldStop] { return shouldStop && shouldStop(); };
     const auto held = [this](size_t i) { return m_contents[i].isEmpty() ? nullptr : &m_contents[i]; };
     // The first member of a class is opened once for all its comparisons that cannot be made on
@@ -490,6 +508,7 @@ void DQBucketAnalysis::confirmBytes(DQReadingPool *pool, const StopCheck &should
     std::vector<DQRegularFile> firsts(m_classMembers.size());
     size_t opened = 0;
     std::vector<size_t> others;
+    others.reserve(classedCount() - m_classMembers.size());
     for (size_t c = 0; c < m_classMembers.size(); ++c) {
         const std::vector<size_t> &members = m_classMembers[c];
         others.insert(others.end(), members.begin() + 1, members.end());
@@ -502,7 +521,7 @@ void DQBucketAnalysis::confirmBytes(DQReadingPool *pool, const StopCheck &should
     forEach(pool, others, [&](size_t i) {
         if (stopped())
             return;
-        const size_t c = size_t(m_class[i]);
+        const size_t c = size_t(m_state[i].contentClass);
         const size_t first = m_classMembers[c].front();
         const DQFile &seed = *m_members[first];
         const bool copy =
@@ -510,7 +529,7 @@ void DQBucketAnalysis::confirmBytes(DQReadingPool *pool, const StopCheck &should
                                                    {held(first), &firsts[c]}, {held(i), nullptr}, m_folders.get());
         // A test cut short by a stop answers no without that being the pair's answer.
         if (!stopped())
-            m_answer[i] = copy ? Yes : No;
+            m_state[i].answer = copy ? Yes : No;
     });
 }
 
@@ -520,13 +539,16 @@ void DQBucketAnalysis::prepareGroupMembers(DQReadingPool *pool, const StopCheck 
     // new member, made here, on this thread: here the memory the freed nodes of earlier buckets
     // left behind is at hand. So is whether the files confirmed to be copies are still as the walk
     // read them, which the seed loop would otherwise ask the disk one member after the other.
+    if (m_classMembers.empty())
+        return;
     const auto stopped = [&shouldStop] { return shouldStop && shouldStop(); };
     std::vector<size_t> inClasses;
+    inClasses.reserve(classedCount());
     std::vector<char> confirmed(m_members.size(), 0);
     for (const std::vector<size_t> &members : m_classMembers) {
         inClasses.insert(inClasses.end(), members.begin(), members.end());
         for (auto other = members.begin() + 1; other != members.end(); ++other) {
-            if (m_answer[*other] == Yes)
+            if (m_state[*other].answer == Yes)
                 confirmed[*other] = confirmed[members.front()] = 1;
         }
     }
@@ -537,11 +559,11 @@ void DQBucketAnalysis::prepareGroupMembers(DQReadingPool *pool, const StopCheck 
         if (stopped())
             return;
         DQFile &member = *m_members[i];
-        m_deletable[i] = deletable(member) ? Yes : No;
+        m_state[i].deletable = deletable(member) ? Yes : No;
         if (member.type() != DQNodeTypeUnknown)
             (void)member.uti();
         if (confirmed[i])
-            m_asWalked[i] = DQEntryCheck::isAsWalked(member) ? Yes : No;
+            m_state[i].asWalked = DQEntryCheck::isAsWalked(member) ? Yes : No;
     });
 }
 
@@ -554,23 +576,21 @@ bool DQBucketAnalysis::answeredAhead(const std::vector<size_t> &copies) const
 
 bool DQBucketAnalysis::isAsWalked(size_t index, bool answeredAhead) const
 {
-    if (answeredAhead && index < m_asWalked.size() && m_asWalked[index] != Unknown)
-        return m_asWalked[index] == Yes;
+    if (answeredAhead && m_state[index].asWalked != Unknown)
+        return m_state[index].asWalked == Yes;
     return DQEntryCheck::isAsWalked(*m_members[index]);
 }
 
 std::optional<bool> DQBucketAnalysis::knownAnswer(size_t seed, size_t other) const
 {
-    if (m_class.empty())
-        return std::nullopt;
-    const int c = m_class[seed];
-    if (c == noClass || m_class[other] != c)
+    const int c = contentClass(seed);
+    if (c == noClass || contentClass(other) != c)
         return std::nullopt;
     // Every member was tested against the class's first one; equal content is transitive, so two
     // members equal to the first are equal to each other and one equal and one unequal are not.
     const size_t first = m_classMembers[size_t(c)].front();
-    const Answer seedAnswer = seed == first ? Yes : m_answer[seed];
-    const Answer otherAnswer = other == first ? Yes : m_answer[other];
+    const Answer seedAnswer = seed == first ? Yes : m_state[seed].answer;
+    const Answer otherAnswer = other == first ? Yes : m_state[other].answer;
     if (seedAnswer == Unknown || otherAnswer == Unknown || (seedAnswer == No && otherAnswer == No))
         return std::nullopt;
     return seedAnswer == Yes && otherAnswer == Yes;
@@ -590,8 +610,8 @@ std::shared_ptr<const DQSignature> DQBucketAnalysis::signatureOf(size_t index) c
 
 bool DQBucketAnalysis::isDeletable(size_t index) const
 {
-    if (index < m_deletable.size() && m_deletable[index] != Unknown)
-        return m_deletable[index] == Yes;
+    if (m_state[index].deletable != Unknown)
+        return m_state[index].deletable == Yes;
     return deletable(*m_members[index]);
 }
 

@@ -78,9 +78,9 @@ public:
     void analyse(DQReadingPool *pool, const StopCheck &shouldStop);
 
     const Members &members() const { return m_members; }
-    bool isFolder(size_t index) const { return m_isFolder[index] != 0; }
+    bool isFolder(size_t index) const { return m_state[index].isFolder; }
     // noClass when the member can equal no other member of the bucket (or was not analysed).
-    int contentClass(size_t index) const { return m_class.empty() ? noClass : m_class[index]; }
+    int contentClass(size_t index) const { return m_analysed ? m_state[index].contentClass : noClass; }
     // The indexes of a class's members, in seed order.
     const std::vector<size_t> &classMembers(int contentClass) const { return m_classMembers[size_t(contentClass)]; }
     // The folders a folder member may be a copy of (itself included), in seed order: those whose
@@ -118,11 +118,11 @@ private:
     // The steps of analyse(), in order.
     void classifyFolders(DQReadingPool *pool, const StopCheck &shouldStop);
     std::vector<size_t> candidates() const;
-    // Signs the files that may have a copy; answers which were signed, with their prefix hashes.
-    std::vector<size_t> signatures(DQReadingPool *pool, const std::vector<size_t> &files,
-                                   std::vector<quint64> &prefixes, const StopCheck &shouldStop);
-    void classesByDigest(const std::vector<size_t> &files, const std::vector<size_t> &signedFiles,
-                         const std::vector<quint64> &prefixes);
+    // Signs the files that may have a copy; answers which were signed: files, or those of them put
+    // in meeting.
+    const std::vector<size_t> &signatures(DQReadingPool *pool, const std::vector<size_t> &files,
+                                          std::vector<size_t> &meeting, const StopCheck &shouldStop);
+    void classesByDigest(const std::vector<size_t> &files, const std::vector<size_t> &signedFiles);
     // Signs a member; small whole files keep their bytes in m_contents while the room for them lasts.
     void sign(size_t index, bool keepContent, const StopCheck &shouldStop);
     void confirmBytes(DQReadingPool *pool, const StopCheck &shouldStop);
@@ -132,29 +132,34 @@ private:
     // The signature sign() made for the member, as a shared one: the one kept since, or one made
     // now of the member's digest; null when the member was not signed.
     std::shared_ptr<const DQSignature> madeSignature(size_t index) const;
+    // How many members all classes have together.
+    size_t classedCount() const;
     // Puts on the nodes of the class members the signatures the seed loop and the groups read.
     void keepClassSignatures();
 
-    // What the classes need of a member's signature. Most members of a bucket turn out to have no
-    // copy: their signatures are kept here, in place, and made into shared ones only for the members
-    // of a class (or when asked for).
-    struct Signed
+    // What the analysis learns of a member, in one block for the bucket. Most members turn out to
+    // have no copy: their signatures are kept here, as what the classes need of them (kind and
+    // digest), and made into shared ones only for the members of a class (or when asked for).
+    struct MemberState
     {
         char digest[16];
-        int type = 0;
-        bool made = false;   // the member was signed
-        bool usable = false; // and its signature is not empty
+        quint64 prefix = 0; // hash of the first bytes, for files read before they are signed
+        int contentClass = noClass;
+        int signatureType = 0;
+        bool isFolder = false;
+        bool prefixRead = false;
+        bool signedMember = false;  // a signature was made
+        bool usable = false;        // and it is not empty
+        Answer answer = Unknown;    // of the member against its class's first member
+        Answer deletable = Unknown; // worked out for members of a class
+        Answer asWalked = Unknown;  // worked out for the files of a class confirmed equal to another
     };
 
     Members m_members;
     std::shared_ptr<DQRemovalRights> m_removalRights;
-    std::vector<char> m_isFolder;
-    std::vector<int> m_class;
+    std::vector<MemberState> m_state;
+    bool m_analysed = false; // the states hold what analyse() worked out
     std::vector<std::vector<size_t>> m_classMembers;
-    std::vector<Answer> m_answer;    // of the member against its class's first member
-    std::vector<Answer> m_deletable; // worked out for members of a class
-    std::vector<Answer> m_asWalked;  // worked out for the files of a class confirmed equal to another
-    std::vector<Signed> m_signed;
     // Shared signatures: those of class members, and those made whole by a reading (not in place).
     std::vector<std::shared_ptr<const DQSignature>> m_signatures;
     std::shared_ptr<DQFolderHandles> m_folders;
