@@ -5,6 +5,7 @@
 #include "platform/DQPath.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
@@ -25,16 +26,22 @@ constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr size_t shardCount = 64;
 constexpr size_t smallestSharded = 256;
 
+int openRetrying(int folder, const char *name, int flags)
+{
+    int fd;
+    do {
+        fd = ::openat(folder, name, flags);
+    } while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
 // A folder that can be opened and, when its walked identity is known, is the one the walk read; -1
 // otherwise, and lasting false when that failure says nothing about the folder (no descriptor to
 // spare just now).
 int openFolder(const QString &path, const DQFileIdentity &walked, bool &lasting)
 {
     const QByteArray native = DQPath::toNative(path);
-    int fd;
-    do {
-        fd = ::open(native.constData(), folderFlags);
-    } while (fd < 0 && errno == EINTR);
+    const int fd = openRetrying(AT_FDCWD, native.constData(), folderFlags);
     if (fd < 0) {
         lasting = errno != EMFILE && errno != ENFILE && errno != ENOMEM;
         return -1;
@@ -153,17 +160,65 @@ struct DQFolderHandles::Shard
         bool used = false;
     };
 
-    // The open in entry's folder; called under the lock.
-    static std::optional<int> openIn(const Entry &entry, const char *name, int flags)
+    // A folder's descriptor is taken for one open under the lock and used after it is let go of:
+    // the readers of one folder would otherwise wait for each other's system calls. A descriptor
+    // taken is not closed until it is given back (see evictable()).
+    struct Taken
     {
+        int fd;
+        size_t slot;
+    };
+
+    // Called under the lock; none for a folder that could not be used.
+    std::optional<Taken> take(size_t slot)
+    {
+        const Entry &entry = entries[slot];
         if (entry.fd < 0)
             return std::nullopt;
-        int fd;
-        do {
-            fd = ::openat(entry.fd, name, flags);
-        } while (fd < 0 && errno == EINTR);
+        inUse[slot].fetch_add(1, std::memory_order_relaxed);
+        return Taken{entry.fd, slot};
+    }
+
+    // The open beside a taken descriptor, which it gives back; called without the lock.
+    std::optional<int> openIn(const Taken &taken, const char *name, int flags)
+    {
+        const int fd = openRetrying(taken.fd, name, flags);
+        // Released: whoever sees the count drop closes the descriptor only after this open.
+        inUse[taken.slot].fetch_sub(1, std::memory_order_release);
         return fd;
     }
+
+    // A place for a new folder: a free one, or that of the folder the clock's hand lets go of. None
+    // while every folder is in use by an open. Called under the lock.
+    std::optional<size_t> place()
+    {
+        if (entries.size() < capacity) {
+            entries.emplace_back();
+            return entries.size() - 1;
+        }
+        // Two rounds clear every mark: a folder still not let go of by then is in use.
+        for (size_t step = 0; step <= 2 * entries.size(); ++step, hand = (hand + 1) % entries.size()) {
+            Entry &entry = entries[hand];
+            if (!evictable(hand))
+                continue;
+            if (entry.used) {
+                entry.used = false;
+                continue;
+            }
+            const size_t slot = hand;
+            hand = (hand + 1) % entries.size();
+            slots.erase(entry.folder.identity());
+            if (entry.fd >= 0)
+                ::close(entry.fd);
+            entry = {};
+            return slot;
+        }
+        return std::nullopt;
+    }
+
+    // Whether the folder in slot may be let go of now; called under the lock, which every take()
+    // holds, so no count rises meanwhile.
+    bool evictable(size_t slot) const { return inUse[slot].load(std::memory_order_acquire) == 0; }
 
     ~Shard()
     {
@@ -189,12 +244,17 @@ struct DQFolderHandles::Shard
         return false;
     }
 
-    explicit Shard(size_t capacity) : capacity(capacity), slots(capacity) {}
+    explicit Shard(size_t capacity)
+        : capacity(capacity), slots(capacity), inUse(std::make_unique<std::atomic<quint32>[]>(capacity))
+    {
+        entries.reserve(capacity);
+    }
 
     mutable std::mutex mutex;
     const size_t capacity;
     SlotTable slots; // folder to its place in entries
     std::vector<Entry> entries;
+    const std::unique_ptr<std::atomic<quint32>[]> inUse; // by slot: opens going on beside its descriptor
     size_t hand = 0;
     std::unordered_set<const void *> missed; // folders refused a place lately
     std::deque<const void *> misses;         // the same, oldest first
@@ -258,17 +318,22 @@ std::optional<int> DQFolderHandles::openBeside(const DQFile &file, const char *n
     Shard &shard = shardOf(key);
     if (shard.capacity == 0)
         return std::nullopt;
+    std::optional<Shard::Taken> taken;
     {
         std::lock_guard lock(shard.mutex);
         if (const size_t found = shard.slots.find(key); found != SlotTable::none) {
             Shard::Entry &entry = shard.entries[found];
             if (!entry.used)
                 entry.used = true;
-            return Shard::openIn(entry, name, flags);
-        }
-        if (!shard.admits(key))
+            taken = shard.take(found);
+            if (!taken)
+                return std::nullopt;
+        } else if (!shard.admits(key)) {
             return std::nullopt;
+        }
     }
+    if (taken)
+        return shard.openIn(*taken, name, flags);
 
     // Opened outside the lock: on a cold disk a folder may take a while, and others wait for theirs.
     // Most folders' nodes are gone by now (the tree keeps only those that may be copies); the
@@ -279,34 +344,33 @@ std::optional<int> DQFolderHandles::openBeside(const DQFile &file, const char *n
     if (!lasting)
         return std::nullopt;
 
-    std::lock_guard lock(shard.mutex);
-    if (const size_t found = shard.slots.find(key); found != SlotTable::none) {
-        // Another reader opened it meanwhile.
-        if (opened >= 0)
-            ::close(opened);
-        return Shard::openIn(shard.entries[found], name, flags);
-    }
-    size_t slot = shard.entries.size();
-    if (slot < shard.capacity) {
-        shard.entries.emplace_back();
-    } else {
-        for (;; shard.hand = (shard.hand + 1) % shard.entries.size()) {
-            Shard::Entry &entry = shard.entries[shard.hand];
-            if (!entry.used)
-                break;
-            entry.used = false;
+    bool known = false; // another reader opened it meanwhile
+    bool kept = false;
+    {
+        std::lock_guard lock(shard.mutex);
+        if (const size_t found = shard.slots.find(key); found != SlotTable::none) {
+            known = true;
+            taken = shard.take(found);
+        } else if (const std::optional<size_t> slot = shard.place()) {
+            // A new folder is not marked used: one that is asked for once only goes first.
+            shard.entries[*slot] = {*folder, opened, false};
+            shard.slots.insert(key, *slot);
+            taken = shard.take(*slot);
+            kept = true;
         }
-        slot = shard.hand;
-        shard.hand = (shard.hand + 1) % shard.entries.size();
-        Shard::Entry &gone = shard.entries[slot];
-        shard.slots.erase(gone.folder.identity());
-        if (gone.fd >= 0)
-            ::close(gone.fd);
     }
-    // A new folder is not marked used: one that is asked for once only goes first.
-    shard.entries[slot] = {*folder, opened, false};
-    shard.slots.insert(key, slot);
-    return Shard::openIn(shard.entries[slot], name, flags);
+    if (known && opened >= 0)
+        ::close(opened);
+    if (taken)
+        return shard.openIn(*taken, name, flags);
+    if (known || kept || opened < 0)
+        return std::nullopt; // a folder that cannot be used
+    // Every place is in use by an open going on right now: the folder serves this open only.
+    const int fd = openRetrying(opened, name, flags);
+    const int error = errno;
+    ::close(opened);
+    errno = error;
+    return fd;
 }
 
 size_t DQFolderHandles::heldCount() const

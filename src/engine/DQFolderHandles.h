@@ -47,9 +47,8 @@ public:
     // in: the new descriptor, or -1 with errno set. Nothing when there is no descriptor for that
     // folder: the file was not filed beside a folder path, its folder cannot be opened or is known
     // to be no longer the one the walk read, or the budget is 0; the file is then to be opened by
-    // its path. The folder's descriptor is used under its lock, which is why a folder in use is
-    // never closed: the walk has brought every name into the system's cache, so such an open
-    // holds the lock for a moment only.
+    // its path. A folder is never closed while an open beside it goes on; the open itself runs
+    // outside the lock, so the readers of one folder do not wait for each other.
     std::optional<int> openBeside(const DQFile &file, const char *name, int flags);
 
     // How many folders are kept now (failed ones included: they are not tried again).
