@@ -3,6 +3,7 @@
 #include "engine/DQFile.h"
 #include "platform/DQPath.h"
 
+#include <cstdint>
 #include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,6 +66,13 @@ bool DQRemovalRights::isDeletable(const QString &path)
     return allows(rightOfFolder(folderOf(path)), path);
 }
 
+DQRemovalRights::WalkedShard &DQRemovalRights::shardOf(const void *folder)
+{
+    // Folder paths' blocks lie one after another: mixed, their addresses spread over the shards.
+    const auto address = quint64(reinterpret_cast<std::uintptr_t>(folder));
+    return m_walkedFolders[size_t(((address >> 4) * 0x9E3779B97F4A7C15ULL) >> 40) % walkedShardCount];
+}
+
 bool DQRemovalRights::isDeletable(const DQFile &entry)
 {
     // The path of an entry filed beside its folder is that folder's path, a slash and the name: the
@@ -78,18 +86,19 @@ bool DQRemovalRights::isDeletable(const DQFile &entry)
         return isDeletable(entry.path());
     Right right;
     const void *key = folder->identity();
+    WalkedShard &shard = shardOf(key);
     bool known = false;
     {
-        std::lock_guard lock(m_mutex);
-        if (const auto found = m_walkedFolders.find(key); found != m_walkedFolders.end()) {
+        std::lock_guard lock(shard.mutex);
+        if (const auto found = shard.folders.find(key); found != shard.folders.end()) {
             right = found->second.right;
             known = true;
         }
     }
     if (!known) {
         const Right asked = rightOfFolder(folderOf(entry.path()));
-        std::lock_guard lock(m_mutex);
-        right = m_walkedFolders.try_emplace(key, WalkedFolder{*folder, asked}).first->second.right;
+        std::lock_guard lock(shard.mutex);
+        right = shard.folders.try_emplace(key, WalkedFolder{*folder, asked}).first->second.right;
     }
     return right == Right::OwnerOnly ? allows(right, entry.path()) : right == Right::Granted;
 }

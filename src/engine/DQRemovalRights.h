@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QString>
 
+#include <array>
 #include <mutex>
 #include <unordered_map>
 
@@ -41,7 +42,17 @@ private:
         Right right;
     };
 
+    // The walked folders by DQFolderPath::identity(), split by it: the readers of a scan ask about
+    // their members all at once.
+    struct WalkedShard
+    {
+        std::mutex mutex;
+        std::unordered_map<const void *, WalkedFolder> folders;
+    };
+    static constexpr size_t walkedShardCount = 32;
+    WalkedShard &shardOf(const void *folder);
+
     std::mutex m_mutex;
     QHash<QString, Right> m_folders;
-    std::unordered_map<const void *, WalkedFolder> m_walkedFolders; // by DQFolderPath::identity()
+    std::array<WalkedShard, walkedShardCount> m_walkedFolders;
 };
