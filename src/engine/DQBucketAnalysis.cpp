@@ -419,11 +419,30 @@ std::shared_ptr<const DQSignature> DQBucketAnalysis::madeSignature(size_t index)
 
 void DQBucketAnalysis::keepClassSignatures()
 {
+    // The members of a class mostly have one digest: a signature made of the digest alone holds
+    // nothing of its member, so those members share one.
+    const auto sameDigest = [this](size_t a, size_t b) {
+        const MemberState &x = m_state[a];
+        const MemberState &y = m_state[b];
+        return x.signatureType == y.signatureType && x.usable == y.usable &&
+               m_members[a]->size() == m_members[b]->size() &&
+               (!x.usable || std::equal(std::begin(x.digest), std::end(x.digest), std::begin(y.digest)));
+    };
     for (const std::vector<size_t> &members : m_classMembers) {
+        std::optional<size_t> madeHere; // the last member whose signature was made of its digest here
         for (const size_t i : members) {
-            m_signatures[i] = madeSignature(i);
-            if (m_signatures[i])
-                m_members[i]->setSignature(m_signatures[i]);
+            if (m_signatures[i] || !m_state[i].signedMember) {
+                if (m_signatures[i])
+                    m_members[i]->setSignature(m_signatures[i]);
+                continue;
+            }
+            if (madeHere && sameDigest(*madeHere, i)) {
+                m_signatures[i] = m_signatures[*madeHere];
+            } else {
+                m_signatures[i] = madeSignature(i);
+                madeHere = i;
+            }
+            m_members[i]->setSignature(m_signatures[i]);
         }
     }
 }

@@ -121,6 +121,11 @@ TEST(BucketAnalysisTest, smallFilesAreSignedAtOnceAndEmptyOnesTakeNoPart)
     EXPECT_EQ(analysis.contentClass(3), DQBucketAnalysis::noClass);
     EXPECT_EQ(analysis.contentClass(4), DQBucketAnalysis::noClass);
     EXPECT_TRUE(analysis.signatureOf(2)); // signed, though it has no copy
+    // Each member's signature stands for its own bytes, whether made for a class or when asked for.
+    const DQSignature read(tree.filePath("c"), 12, DQNodeTypeOtherData, QString());
+    EXPECT_TRUE(analysis.signatureOf(2)->isEqualTo(read));
+    EXPECT_TRUE(analysis.signatureOf(0)->isEqualTo(*analysis.signatureOf(1)));
+    EXPECT_FALSE(analysis.signatureOf(0)->isEqualTo(read));
 }
 
 // The seed loop visits the classes by their first members: whatever order the digests or the
