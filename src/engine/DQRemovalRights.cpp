@@ -90,15 +90,18 @@ bool DQRemovalRights::isDeletable(const DQFile &entry)
     bool known = false;
     {
         std::lock_guard lock(shard.mutex);
-        if (const auto found = shard.folders.find(key); found != shard.folders.end()) {
-            right = found->second.right;
+        if (const auto found = shard.folders.constFind(key); found != shard.folders.cend()) {
+            right = found->right;
             known = true;
         }
     }
     if (!known) {
         const Right asked = rightOfFolder(folderOf(entry.path()));
         std::lock_guard lock(shard.mutex);
-        right = shard.folders.try_emplace(key, WalkedFolder{*folder, asked}).first->second.right;
+        auto found = shard.folders.find(key); // another reader may have put it in meanwhile
+        if (found == shard.folders.end())
+            found = shard.folders.insert(key, WalkedFolder{*folder, asked});
+        right = found->right;
     }
     return right == Right::OwnerOnly ? allows(right, entry.path()) : right == Right::Granted;
 }

@@ -7,7 +7,6 @@
 
 #include <array>
 #include <mutex>
-#include <unordered_map>
 
 class DQFile;
 
@@ -47,7 +46,7 @@ private:
     struct WalkedShard
     {
         std::mutex mutex;
-        std::unordered_map<const void *, WalkedFolder> folders;
+        QHash<const void *, WalkedFolder> folders; // open addressing: a lookup touches one place
     };
     static constexpr size_t walkedShardCount = 32;
     WalkedShard &shardOf(const void *folder);
