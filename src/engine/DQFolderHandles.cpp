@@ -25,6 +25,7 @@ constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 // Few folders are split no further: their order of use is then exactly the order of eviction.
 constexpr size_t shardCount = 64;
 constexpr size_t smallestSharded = 256;
+static_assert(std::has_single_bit(shardCount), "a shard is picked by a mask");
 
 int openRetrying(int folder, const char *name, int flags)
 {
@@ -306,7 +307,8 @@ DQFolderHandles::Shard &DQFolderHandles::shardOf(const void *folder) const
 {
     // The blocks of folder paths are allocated one after another: mixed, their addresses spread.
     const auto address = quint64(reinterpret_cast<std::uintptr_t>(folder));
-    return *m_shards[size_t(((address >> 4) * 0x9E3779B97F4A7C15ULL) >> 40) % m_shards.size()];
+    // One shard or shardCount of them: a power of two either way, so a mask picks one.
+    return *m_shards[size_t(((address >> 4) * 0x9E3779B97F4A7C15ULL) >> 40) & (m_shards.size() - 1)];
 }
 
 std::optional<int> DQFolderHandles::openBeside(const DQFile &file, const char *name, int flags)
