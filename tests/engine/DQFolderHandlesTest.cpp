@@ -4,10 +4,16 @@
 #include "support/NativeNames.h"
 
 #include <QDir>
+#include <QFile>
 
+#include <atomic>
 #include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -97,6 +103,53 @@ TEST(FolderHandlesTest, pastTheBudgetAFolderAskedForAgainTakesThePlaceOfTheOneUs
     DQFolderHandles none(0);
     EXPECT_EQ(contentOf(*folders[0].files[1], &none), "f0b");
     EXPECT_EQ(none.heldCount(), 0u);
+    EXPECT_EQ(openDescriptors(), before);
+}
+
+// Whether the thread is inside the given system call now (blocked in it, or about to return).
+bool isInSystemCall(pid_t thread, long call)
+{
+    QFile status(QStringLiteral("/proc/self/task/%1/syscall").arg(thread));
+    return status.open(QIODevice::ReadOnly) && status.readAll().split(' ').value(0).toLong() == call;
+}
+
+// An open beside a folder runs outside the set's lock: while one waits (here on a FIFO without a
+// writer), other folders are still served, and the folder in use is not let go of to make room.
+TEST(FolderHandlesTest, aFolderInUseByAnOpenIsKeptWhileOthersAreServed)
+{
+    dqtest::TempTree tree;
+    const std::vector<WalkedFolder> folders = walkedFolders(tree, 2);
+    const QByteArray fifo = QFile::encodeName(tree.filePath("f0/fifo"));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    const int before = openDescriptors();
+    {
+        DQFolderHandles handles(1);
+        ASSERT_EQ(contentOf(*folders[0].files[0], &handles), "f0a");
+        std::atomic<pid_t> waiter{0};
+        std::optional<int> waited;
+        std::thread waiting([&] {
+            waiter = ::gettid();
+            waited = handles.openBeside(*folders[0].files[0], "fifo", O_RDONLY | O_CLOEXEC);
+        });
+        while (waiter == 0 || !isInSystemCall(waiter, SYS_openat))
+            std::this_thread::yield();
+        // Asked for twice, f1 would take f0's place, were f0 not in use: it is read all the same.
+        for (int ask = 0; ask < 2; ++ask)
+            EXPECT_EQ(contentOf(*folders[1].files[0], &handles), "f1a") << ask;
+        EXPECT_TRUE(handles.holdsFolderOf(*folders[0].files[0]));
+        EXPECT_FALSE(handles.holdsFolderOf(*folders[1].files[0]));
+        const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        EXPECT_GE(writer, 0);
+        waiting.join();
+        if (writer >= 0)
+            ::close(writer);
+        ASSERT_TRUE(waited.has_value());
+        EXPECT_GE(*waited, 0);
+        if (*waited >= 0)
+            ::close(*waited);
+        EXPECT_EQ(handles.heldCount(), 1u);
+        EXPECT_EQ(openDescriptors(), before + 1);
+    }
     EXPECT_EQ(openDescriptors(), before);
 }
 
