@@ -267,6 +267,7 @@ void DQBucketAnalysis::analyse(DQReadingPool *pool, const StopCheck &shouldStop)
         state = MemberState{.isFolder = state.isFolder};
     m_analysed = true;
     m_classMembers.clear();
+    m_classed.clear();
     m_signatures.assign(count, nullptr);
     const auto stopped = [&shouldStop] { return shouldStop && shouldStop(); };
 
@@ -510,6 +511,10 @@ void DQBucketAnalysis::classesByDigest(const std::vector<size_t> &files, const s
         m_state[i].contentClass = renumbered[size_t(c)];
         m_classMembers[size_t(renumbered[size_t(c)])].push_back(i);
     }
+    // Every class member, class by class, for the steps that visit them all.
+    m_classed.reserve(classedCount());
+    for (const std::vector<size_t> &members : m_classMembers)
+        m_classed.insert(m_classed.end(), members.begin(), members.end());
 }
 
 void DQBucketAnalysis::confirmBytes(DQReadingPool *pool, const StopCheck &shouldStop)
@@ -524,28 +529,29 @@ void DQBucketAnalysis::confirmBytes(DQReadingPool *pool, const StopCheck &should
     // held bytes (reads are positioned, so the threads share the handle), as long as the
     // descriptors stay few.
     constexpr size_t sharedHandles = 64;
-    std::vector<DQRegularFile> firsts(m_classMembers.size());
+    std::vector<DQRegularFile> firsts; // by class, made when the first one is opened
     size_t opened = 0;
-    std::vector<size_t> others;
-    others.reserve(classedCount() - m_classMembers.size());
-    for (size_t c = 0; c < m_classMembers.size(); ++c) {
+    for (size_t c = 0; c < m_classMembers.size() && opened < sharedHandles; ++c) {
         const std::vector<size_t> &members = m_classMembers[c];
-        others.insert(others.end(), members.begin() + 1, members.end());
         const size_t first = members.front();
         const bool allHeld = held(first) && std::all_of(members.begin() + 1, members.end(), held);
-        if (!allHeld && opened < sharedHandles && m_signatures[first] &&
-            DQContentComparison::openContent(firsts[c], *m_members[first], *m_signatures[first], m_folders.get()))
+        if (allHeld || !m_signatures[first])
+            continue;
+        if (firsts.empty())
+            firsts.resize(m_classMembers.size());
+        if (DQContentComparison::openContent(firsts[c], *m_members[first], *m_signatures[first], m_folders.get()))
             ++opened;
     }
-    forEach(pool, others, [&](size_t i) {
-        if (stopped())
-            return;
+    forEach(pool, m_classed, [&](size_t i) {
         const size_t c = size_t(m_state[i].contentClass);
         const size_t first = m_classMembers[c].front();
+        if (i == first || stopped())
+            return;
         const DQFile &seed = *m_members[first];
+        const DQRegularFile *firstFile = firsts.empty() ? nullptr : &firsts[c];
         const bool copy =
             DQContentComparison::fileIsDuplicateOf(seed, *m_members[i], DQContentComparison::stopCheckFor(seed),
-                                                   {held(first), &firsts[c]}, {held(i), nullptr}, m_folders.get());
+                                                   {held(first), firstFile}, {held(i), nullptr}, m_folders.get());
         // A test cut short by a stop answers no without that being the pair's answer.
         if (!stopped())
             m_state[i].answer = copy ? Yes : No;
@@ -561,27 +567,23 @@ void DQBucketAnalysis::prepareGroupMembers(DQReadingPool *pool, const StopCheck 
     if (m_classMembers.empty())
         return;
     const auto stopped = [&shouldStop] { return shouldStop && shouldStop(); };
-    std::vector<size_t> inClasses;
-    inClasses.reserve(classedCount());
-    std::vector<char> confirmed(m_members.size(), 0);
     for (const std::vector<size_t> &members : m_classMembers) {
-        inClasses.insert(inClasses.end(), members.begin(), members.end());
         for (auto other = members.begin() + 1; other != members.end(); ++other) {
             if (m_state[*other].answer == Yes)
-                confirmed[*other] = confirmed[members.front()] = 1;
+                m_state[*other].confirmed = m_state[members.front()].confirmed = true;
         }
     }
     m_emptyGroups.resize(m_classMembers.size());
     for (std::shared_ptr<DQGroup> &group : m_emptyGroups)
         group = DQGroup::create(nullptr);
-    forEach(pool, inClasses, [&](size_t i) {
+    forEach(pool, m_classed, [&](size_t i) {
         if (stopped())
             return;
         DQFile &member = *m_members[i];
         m_state[i].deletable = deletable(member) ? Yes : No;
         if (member.type() != DQNodeTypeUnknown)
             (void)member.uti();
-        if (confirmed[i])
+        if (m_state[i].confirmed)
             m_state[i].asWalked = DQEntryCheck::isAsWalked(member) ? Yes : No;
     });
 }

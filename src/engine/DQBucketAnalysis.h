@@ -150,6 +150,7 @@ private:
         bool prefixRead = false;
         bool signedMember = false;  // a signature was made
         bool usable = false;        // and it is not empty
+        bool confirmed = false;     // equal to another member of its class, byte for byte
         Answer answer = Unknown;    // of the member against its class's first member
         Answer deletable = Unknown; // worked out for members of a class
         Answer asWalked = Unknown;  // worked out for the files of a class confirmed equal to another
@@ -160,6 +161,7 @@ private:
     std::vector<MemberState> m_state;
     bool m_analysed = false; // the states hold what analyse() worked out
     std::vector<std::vector<size_t>> m_classMembers;
+    std::vector<size_t> m_classed; // the members of every class, class by class
     // Shared signatures: those of class members, and those made whole by a reading (not in place).
     std::vector<std::shared_ptr<const DQSignature>> m_signatures;
     std::shared_ptr<DQFolderHandles> m_folders;
