@@ -121,8 +121,8 @@ DQBucketAnalysis::DQBucketAnalysis(Members members)
 
 DQBucketAnalysis::~DQBucketAnalysis() = default;
 
-void DQBucketAnalysis::forEach(DQReadingPool *pool, const std::vector<size_t> &indexes,
-                               const std::function<void(size_t)> &fn)
+template<typename Fn>
+void DQBucketAnalysis::forEach(DQReadingPool *pool, const std::vector<size_t> &indexes, const Fn &fn)
 {
     if (pool && indexes.size() >= parallelThreshold) {
         pool->parallelFor(indexes.size(), [&indexes, &fn](size_t k) { fn(indexes[k]); });

@@ -114,7 +114,10 @@ public:
 private:
     enum Answer : std::int8_t { Unknown = -1, No = 0, Yes = 1 };
 
-    void forEach(DQReadingPool *pool, const std::vector<size_t> &indexes, const std::function<void(size_t)> &fn);
+    // fn(index) for each of indexes, spread over the pool when they are many. A template: the
+    // callers' closures are too large to be wrapped without a heap block each time.
+    template<typename Fn>
+    void forEach(DQReadingPool *pool, const std::vector<size_t> &indexes, const Fn &fn);
     // The steps of analyse(), in order.
     void classifyFolders(DQReadingPool *pool, const StopCheck &shouldStop);
     std::vector<size_t> candidates() const;
