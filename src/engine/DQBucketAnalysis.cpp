@@ -262,32 +262,26 @@ void DQBucketAnalysis::classifyFolders(DQReadingPool *pool, const StopCheck &sho
 
 void DQBucketAnalysis::analyse(DQReadingPool *pool, const StopCheck &shouldStop)
 {
-    const size_t count = m_members.size();
     for (MemberState &state : m_state)
         state = MemberState{.isFolder = state.isFolder};
     m_analysed = true;
     m_classMembers.clear();
     m_classed.clear();
-    m_signatures.assign(count, nullptr);
     const auto stopped = [&shouldStop] { return shouldStop && shouldStop(); };
 
     classifyFolders(pool, shouldStop);
     const std::vector<size_t> files = candidates();
     if (files.size() < 2)
         return;
-    m_contents.assign(count, QByteArray());
     std::vector<size_t> meeting;
     const std::vector<size_t> &signedFiles = signatures(pool, files, meeting, shouldStop);
     if (stopped())
         return;
     classesByDigest(files, signedFiles);
     keepClassSignatures();
-    for (size_t i = 0; i < count; ++i) {
-        if (m_state[i].contentClass == noClass)
-            m_contents[i] = QByteArray(); // a file without a copy has nothing to confirm
-    }
     confirmBytes(pool, shouldStop);
-    std::vector<QByteArray>().swap(m_contents);
+    for (MemberState &state : m_state)
+        state.content = QByteArray(); // confirmed: the block they lie in goes
     m_held.reset();
     prepareGroupMembers(pool, shouldStop);
 }
@@ -378,7 +372,7 @@ void DQBucketAnalysis::sign(size_t index, bool keepContent, const StopCheck &sho
             Q_ASSERT(digest.size() == DQContentDigest::length);
             std::copy_n(digest.constData(), sizeof(made.digest), made.digest);
         }
-        m_signatures[index] = std::move(signature);
+        m_state[index].signature = std::move(signature);
         return;
     }
     // One open serves the signature and the confirmation of the copies: the bytes go to the
@@ -398,7 +392,7 @@ void DQBucketAnalysis::sign(size_t index, bool keepContent, const StopCheck &sho
     if (read)
         DQContentDigest::digest(bytes, size_t(size), made.digest);
     if (room && unchanged)
-        m_contents[index] = QByteArray::fromRawData(bytes, qsizetype(size));
+        m_state[index].content = QByteArray::fromRawData(bytes, qsizetype(size));
 }
 
 size_t DQBucketAnalysis::classedCount() const
@@ -412,8 +406,8 @@ size_t DQBucketAnalysis::classedCount() const
 std::shared_ptr<const DQSignature> DQBucketAnalysis::madeSignature(size_t index) const
 {
     const MemberState &made = m_state[index];
-    if (m_signatures[index] || !made.signedMember)
-        return m_signatures[index];
+    if (m_state[index].signature || !made.signedMember)
+        return m_state[index].signature;
     return std::make_shared<const DQSignature>(
         DQSignature::ofDigest(m_members[index]->size(), made.usable ? made.digest : nullptr));
 }
@@ -432,18 +426,18 @@ void DQBucketAnalysis::keepClassSignatures()
     for (const std::vector<size_t> &members : m_classMembers) {
         std::optional<size_t> madeHere; // the last member whose signature was made of its digest here
         for (const size_t i : members) {
-            if (m_signatures[i] || !m_state[i].signedMember) {
-                if (m_signatures[i])
-                    m_members[i]->setSignature(m_signatures[i]);
+            if (m_state[i].signature || !m_state[i].signedMember) {
+                if (m_state[i].signature)
+                    m_members[i]->setSignature(m_state[i].signature);
                 continue;
             }
             if (madeHere && sameDigest(*madeHere, i)) {
-                m_signatures[i] = m_signatures[*madeHere];
+                m_state[i].signature = m_state[*madeHere].signature;
             } else {
-                m_signatures[i] = madeSignature(i);
+                m_state[i].signature = madeSignature(i);
                 madeHere = i;
             }
-            m_members[i]->setSignature(m_signatures[i]);
+            m_members[i]->setSignature(m_state[i].signature);
         }
     }
 }
@@ -524,7 +518,7 @@ void DQBucketAnalysis::confirmBytes(DQReadingPool *pool, const StopCheck &should
     if (m_classMembers.empty())
         return;
     const auto stopped = [&shouldStop] { return shouldStop && shouldStop(); };
-    const auto held = [this](size_t i) { return m_contents[i].isEmpty() ? nullptr : &m_contents[i]; };
+    const auto held = [this](size_t i) { return m_state[i].content.isEmpty() ? nullptr : &m_state[i].content; };
     // The first member of a class is opened once for all its comparisons that cannot be made on
     // held bytes (reads are positioned, so the threads share the handle), as long as the
     // descriptors stay few.
@@ -535,11 +529,11 @@ void DQBucketAnalysis::confirmBytes(DQReadingPool *pool, const StopCheck &should
         const std::vector<size_t> &members = m_classMembers[c];
         const size_t first = members.front();
         const bool allHeld = held(first) && std::all_of(members.begin() + 1, members.end(), held);
-        if (allHeld || !m_signatures[first])
+        if (allHeld || !m_state[first].signature)
             continue;
         if (firsts.empty())
             firsts.resize(m_classMembers.size());
-        if (DQContentComparison::openContent(firsts[c], *m_members[first], *m_signatures[first], m_folders.get()))
+        if (DQContentComparison::openContent(firsts[c], *m_members[first], *m_state[first].signature, m_folders.get()))
             ++opened;
     }
     forEach(pool, m_classed, [&](size_t i) {
@@ -626,7 +620,7 @@ std::shared_ptr<DQGroup> DQBucketAnalysis::takeEmptyGroup(int contentClass)
 
 std::shared_ptr<const DQSignature> DQBucketAnalysis::signatureOf(size_t index) const
 {
-    return index < m_signatures.size() ? madeSignature(index) : nullptr;
+    return m_analysed && index < m_state.size() ? madeSignature(index) : nullptr;
 }
 
 bool DQBucketAnalysis::isDeletable(size_t index) const

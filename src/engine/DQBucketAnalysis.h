@@ -126,7 +126,7 @@ private:
     const std::vector<size_t> &signatures(DQReadingPool *pool, const std::vector<size_t> &files,
                                           std::vector<size_t> &meeting, const StopCheck &shouldStop);
     void classesByDigest(const std::vector<size_t> &files, const std::vector<size_t> &signedFiles);
-    // Signs a member; small whole files keep their bytes in m_contents while the room for them lasts.
+    // Signs a member; small whole files keep their bytes in m_held while the room for them lasts.
     void sign(size_t index, bool keepContent, const StopCheck &shouldStop);
     void confirmBytes(DQReadingPool *pool, const StopCheck &shouldStop);
     void prepareGroupMembers(DQReadingPool *pool, const StopCheck &shouldStop);
@@ -157,6 +157,10 @@ private:
         Answer answer = Unknown;    // of the member against its class's first member
         Answer deletable = Unknown; // worked out for members of a class
         Answer asWalked = Unknown;  // worked out for the files of a class confirmed equal to another
+        // The shared signature: a class member's, or one made whole by a reading (not in place).
+        std::shared_ptr<const DQSignature> signature;
+        // The bytes of a small file read for its signature, kept in m_held for the confirmation only.
+        QByteArray content;
     };
 
     Members m_members;
@@ -165,12 +169,9 @@ private:
     bool m_analysed = false; // the states hold what analyse() worked out
     std::vector<std::vector<size_t>> m_classMembers;
     std::vector<size_t> m_classed; // the members of every class, class by class
-    // Shared signatures: those of class members, and those made whole by a reading (not in place).
-    std::vector<std::shared_ptr<const DQSignature>> m_signatures;
     std::shared_ptr<DQFolderHandles> m_folders;
-    // The bytes of small files read for their signatures, kept for the confirmation only: each
-    // refers to its place in m_held, one block for the bucket, taken in turn by the readers.
-    std::vector<QByteArray> m_contents;
+    // The bytes of small files read for their signatures (MemberState::content), one block for the
+    // bucket, taken in turn by the readers.
     std::unique_ptr<char[]> m_held;
     quint64 m_heldLength = 0;
     std::atomic<quint64> m_heldTaken{0};
