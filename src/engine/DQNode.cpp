@@ -241,6 +241,15 @@ QString DQNode::path() const
     return whole;
 }
 
+QLatin1StringView DQNode::latin1FileName() const
+{
+    if (m_folder.isNull())
+        return QLatin1StringView();
+    if (const Extras *existing = existingExtras(); existing && existing->renamedPath())
+        return QLatin1StringView();
+    return m_path.latin1();
+}
+
 QString DQNode::fileName() const
 {
     const Extras *existing = existingExtras();

@@ -51,6 +51,9 @@ public:
     void setPath(const QString &path);
     // The last component of path(), without putting the whole path together.
     QString fileName() const;
+    // fileName() as a view of the node's own Latin-1 characters, when the walk gave it the name
+    // and it has no others; a null view otherwise (then only fileName() answers).
+    QLatin1StringView latin1FileName() const;
 
     // The bytes DQPath::toNative makes of a text, for system calls: put on the stack when they
     // fit, so that asking for them allocates nothing.
@@ -157,6 +160,9 @@ protected:
         m_folder = folder;
         m_path = DQCompactString(name);
     }
+
+    // The size a node is made with: no other thread sees the node yet, and nobody observes it.
+    void setInitialSize(quint64 size) { m_size.store(size, std::memory_order_relaxed); }
 
     // Values of a subclass that only some of its nodes need, kept in a block of their own that
     // the node's extras point to, so that the subclass spends no pointer of its own on them.
