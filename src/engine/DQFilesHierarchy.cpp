@@ -24,6 +24,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace {
@@ -42,6 +43,26 @@ bool isMusicLibraryOnlyFolder(const QString &name)
 bool isApplicationOrPackage(int type)
 {
     return type == DQNodeTypeApplication || type == DQNodeTypePackage;
+}
+
+// An entry's name as text while its entry is handled. Nearly every name is ASCII, which is its own
+// text: it is widened into units, which the string only refers to, so that no block is made for
+// it; any other name is decoded by DQPath::fromNative. Whatever keeps the name beyond the entry
+// copies its characters (the node's compact name does).
+constexpr size_t entryNameUnits = 256; // a name is at most 255 bytes
+
+QString entryNameText(std::string_view native, char16_t (&units)[entryNameUnits])
+{
+    const size_t length = native.size();
+    if (length == 0 || length > entryNameUnits)
+        return DQPath::fromNative(native.data(), qsizetype(length));
+    for (size_t i = 0; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(native[i]);
+        if (byte >= 0x80)
+            return DQPath::fromNative(native.data(), qsizetype(length));
+        units[i] = byte;
+    }
+    return QString::fromRawData(reinterpret_cast<const QChar *>(units), qsizetype(length));
 }
 
 QString errorText(int error)
@@ -450,13 +471,13 @@ void DQFilesHierarchy::WalkTask::handle(DQFolderWalker &walker)
     const bool isFolder = visit == Visit::Folder;
     // A file inside a folder is judged and kept by its name: its path is never put together.
     const bool byName = !isFolder && !openFolders.empty();
+    char16_t nameUnits[entryNameUnits]; // outlives name, which may refer to it
     QString path;
     QString name;
     QString lowerCasePath;
     DQScanForbiddenReason reason;
     if (byName) {
-        const std::string_view native = walker.name();
-        name = DQPath::fromNative(native.data(), qsizetype(native.size()));
+        name = entryNameText(walker.name(), nameUnits);
         reason =
             shared.rules.isFileEntryForbiddenToScan(name, openFolders.back().rules, rootType, shared.root.forceScan());
     } else {

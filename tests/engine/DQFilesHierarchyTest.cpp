@@ -6,6 +6,8 @@
 #include "engine/DQIgnoreList.h"
 #include "platform/DQLog.h"
 #include "platform/DQNotificationCenter.h"
+#include "platform/DQPath.h"
+#include "support/NativeNames.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -286,6 +288,33 @@ TEST(FilesHierarchyTest, specialAndExcludedEntriesAreIgnoredNodesButDSStoreIsLef
     EXPECT_EQ(top->size(), 8u); // the hidden file still counts in its folder's size
     // Only the one plain file is a candidate of its size.
     EXPECT_EQ(pathsIn(hierarchy->filesGroupedBySize()[4], root), QStringList({"kept"}));
+}
+
+// However a name is read off the folder (plain ASCII up to the longest a name can be, other
+// UTF-8, bytes that are not UTF-8), each file is named and judged by the text DQPath::fromNative
+// makes of its bytes.
+TEST(FilesHierarchyTest, walkedFilesAreNamedByTheTextOfTheirBytes)
+{
+    dqtest::TempTree tree;
+    tree.mkdir("root");
+    const QByteArray names[] = {"a",        "Upper.JPG", QByteArray(255, 'n'), "caf\xC3\xA9.txt", "a\x80",
+                                "\xFF\xFE", ".hidden"};
+    for (const QByteArray &name : names)
+        dqtest::writeNative(tree, "root/" + name, "x");
+    const QString root = tree.filePath("root");
+
+    const auto hierarchy = walked({root});
+    const std::shared_ptr<DQFolder> top = folderIn(*hierarchy, root);
+    ASSERT_TRUE(top);
+    ASSERT_EQ(top->childrenCount(), std::size(names));
+    for (const QByteArray &name : names) {
+        const QString text = DQPath::fromNative(name);
+        const std::shared_ptr<DQFile> child = childNamed(*top, text);
+        ASSERT_TRUE(child) << name.toHex().toStdString();
+        EXPECT_EQ(child->fileName(), text);
+        EXPECT_EQ(child->path(), root + QLatin1Char('/') + text);
+        EXPECT_EQ(child->ignore(), name.startsWith('.')) << name.toHex().toStdString();
+    }
 }
 
 TEST(FilesHierarchyTest, theDeepestLevelIsLoggedOncePerRootAndLeavesFoldersChildless)
