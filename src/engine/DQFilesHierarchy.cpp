@@ -3,6 +3,7 @@
 #include "engine/DQEntryCheck.h"
 #include "engine/DQFile.h"
 #include "engine/DQFolder.h"
+#include "engine/DQFolderListing.h"
 #include "engine/DQFolderWalker.h"
 #include "engine/DQHomePaths.h"
 #include "engine/DQIgnoreList.h"
@@ -434,6 +435,9 @@ void DQFilesHierarchy::WalkTask::handle(DQFolderWalker &walker)
     // The folder this task walks was made by the task above: it opens here without a folder step.
     if (start && walker.level() == 0 && visit == Visit::Folder) {
         stack.push_back(start);
+        // Nearly every entry of the folder makes an output.
+        if (const DQFolderListing *names = walker.listing())
+            outputs.reserve(names->size() + 1);
         const QString startPath = start->path();
         openFolders.push_back(
             {DQFolderPath(startPath),
@@ -585,6 +589,9 @@ void DQFilesHierarchy::WalkTask::folderStep(DQFolderWalker &walker, const QStrin
         markIncomplete();
         return;
     }
+    // Its entries are known by now: its list of children is made at its final size.
+    if (const DQFolderListing *names = walker.listing())
+        folder->reserveChildren(names->size());
 
     // A folder near the root gets a task of its own, and so does a deeper one while a thread has
     // nothing to do: one large folder far down must not leave a single thread walking. Here it is

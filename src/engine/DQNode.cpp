@@ -435,7 +435,9 @@ DQNode::SubclassExtras *DQNode::existingSubclassExtras() const
 
 std::shared_ptr<DQNode> DQNode::containingGroup() const
 {
-    const Extras *existing = existingExtras();
+    // Asked of every member of a bucket, most of which never join a group: they answer from their
+    // flags, without the lock. A group being stored meanwhile may as well be stored just after.
+    const Extras *existing = flag(FlagGroupStored) ? existingExtras() : nullptr;
     if (!existing)
         return nullptr;
     std::lock_guard lock(nodeLock());
@@ -447,8 +449,12 @@ void DQNode::setContainingGroup(const std::shared_ptr<DQNode> &group)
     if (!group && !existingExtras())
         return;
     Extras &values = extras();
-    std::lock_guard lock(nodeLock());
-    values.group = group;
+    {
+        std::lock_guard lock(nodeLock());
+        values.group = group;
+    }
+    if (group)
+        setFlag(FlagGroupStored, true);
 }
 
 quint64 DQNode::size() const
@@ -573,6 +579,14 @@ void DQNode::addChild(std::shared_ptr<DQFile> child)
         list.push_back(std::move(child));
     }
     setChildrenCount(childrenCount() + 1);
+}
+
+void DQNode::reserveChildren(size_t count)
+{
+    Children &list = blockIn(extras().rare).children;
+    std::lock_guard lock(nodeLock());
+    if (count > list.capacity())
+        list.reserve(count);
 }
 
 void DQNode::removeChild(const DQFile *child)

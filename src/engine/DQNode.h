@@ -125,6 +125,8 @@ public:
     // A copy taken under the node's lock, for readers on other threads than the list's owner.
     Children childrenSnapshot() const;
     void addChild(std::shared_ptr<DQFile> child);
+    // Room for count children, for a folder that knows how many entries it will get.
+    void reserveChildren(size_t count);
     void removeChild(const DQFile *child);
 
     // Stored by the subclasses; kept equal to the number of children by addChild/removeChild.
@@ -200,6 +202,9 @@ protected:
         // The type was worked out from the name and came out unknown: it is not asked again
         // until the path changes.
         FlagTypeWorkedOut = 1u << 12,
+        // A group was stored at some time; until then there is no group to look for (set after the
+        // group is stored, and never cleared).
+        FlagGroupStored = 1u << 13,
     };
     bool flag(Flag flag) const { return (m_flags.load(std::memory_order_acquire) & flag) != 0; }
     void setFlag(Flag flag, bool on) const;
