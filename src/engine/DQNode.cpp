@@ -229,7 +229,7 @@ int DQNode::adoptTypeIfUnknown(int type) const
 
 QString DQNode::path() const
 {
-    if (const Extras *existing = existingExtras()) {
+    if (const Extras *existing = flag(FlagRenamed) ? existingExtras() : nullptr) {
         if (const Extras::RenamedPath *renamed = existing->renamedPath())
             return renamed->path;
     }
@@ -245,14 +245,14 @@ QLatin1StringView DQNode::latin1FileName() const
 {
     if (m_folder.isNull())
         return QLatin1StringView();
-    if (const Extras *existing = existingExtras(); existing && existing->renamedPath())
+    if (const Extras *existing = flag(FlagRenamed) ? existingExtras() : nullptr; existing && existing->renamedPath())
         return QLatin1StringView();
     return m_path.latin1();
 }
 
 QString DQNode::fileName() const
 {
-    const Extras *existing = existingExtras();
+    const Extras *existing = flag(FlagRenamed) ? existingExtras() : nullptr;
     const bool renamed = existing && existing->renamedPath();
     if (m_folder.isNull() || renamed)
         return DQPath::lastPathComponent(path());
@@ -321,7 +321,7 @@ void DQNode::nativePath(NativeBytes &out) const
 
 const DQFolderPath *DQNode::folderPath() const
 {
-    const Extras *existing = existingExtras();
+    const Extras *existing = flag(FlagRenamed) ? existingExtras() : nullptr;
     if (m_folder.isNull() || (existing && existing->renamedPath()))
         return nullptr;
     return &m_folder;
@@ -336,6 +336,7 @@ void DQNode::setPath(const QString &path)
     renamed->path = path;
     renamed->previous.reset(values.renamed.load(std::memory_order_relaxed));
     values.renamed.store(renamed.release(), std::memory_order_release);
+    setFlag(FlagRenamed, true);
     // Only after the new path is in: a type worked out meanwhile from the old name is asked again.
     setFlag(FlagTypeWorkedOut, false);
 }
@@ -367,7 +368,7 @@ quint32 DQNode::placeIn(unsigned shift) const
 
 void DQNode::setPlaceIn(unsigned shift, quint32 place)
 {
-    static_assert((FlagTypeWorkedOut << 1) <= (1u << kDeviceShift), "the flags end below the places");
+    static_assert((FlagSubclassExtras << 1) <= (1u << kDeviceShift), "the flags end below the places");
     const quint32 mask = 0xFFu << shift;
     quint32 flags = m_flags.load(std::memory_order_relaxed);
     while (!m_flags.compare_exchange_weak(flags, (flags & ~mask) | (place << shift), std::memory_order_acq_rel,
@@ -424,12 +425,14 @@ void DQNode::setFileIdentity(const DQFileIdentity &identity)
 
 std::atomic<DQNode::SubclassExtras *> &DQNode::subclassExtrasSlot() const
 {
+    // Before the block can be stored: a reader that sees no flag sees no block either.
+    setFlag(FlagSubclassExtras, true);
     return extras().subclass;
 }
 
 DQNode::SubclassExtras *DQNode::existingSubclassExtras() const
 {
-    const Extras *existing = existingExtras();
+    const Extras *existing = flag(FlagSubclassExtras) ? existingExtras() : nullptr;
     return existing ? existing->subclass.load(std::memory_order_acquire) : nullptr;
 }
 

@@ -205,6 +205,10 @@ protected:
         // A group was stored at some time; until then there is no group to look for (set after the
         // group is stored, and never cleared).
         FlagGroupStored = 1u << 13,
+        // Set once the node was given a path after it was made, or may have the subclass's
+        // block: until then their lookups, a block or two away, are spared (never cleared).
+        FlagRenamed = 1u << 14,
+        FlagSubclassExtras = 1u << 15,
     };
     bool flag(Flag flag) const { return (m_flags.load(std::memory_order_acquire) & flag) != 0; }
     void setFlag(Flag flag, bool on) const;
