@@ -25,6 +25,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <string_view>
 #include <sys/stat.h>
 
@@ -107,7 +108,11 @@ struct DQFilesHierarchy::WalkTask
         Kind kind = File;
         bool filed = false;  // a file to file in its bucket
         bool linked = false; // a file with several names: weighs its blocks under the first name only
+        // A filed file's place among the sizes met, noted by the pass that counts the buckets for
+        // the pass that fills them; it fits where the fields above leave room.
+        mutable uint32_t sizePlace = 0;
     };
+    static_assert(sizeof(Output) == 2 * sizeof(void *), "an output per file stays two words");
 
     RootWalk &shared;
     std::shared_ptr<DQFolder> start;                // none for the root's task
@@ -130,6 +135,8 @@ struct DQFilesHierarchy::WalkTask
         DQIgnoreListSnapshot::FolderContext rules;
     };
     std::vector<OpenFolder> openFolders;
+    // What the task that made start worked out for it when it opened it, for the open folder here.
+    std::optional<OpenFolder> startOpened;
     std::shared_ptr<DQFolder> top;
     std::vector<Output> outputs;
     std::vector<std::shared_ptr<DQFile>> orphans; // files outside any folder (a root that is a file)
@@ -372,16 +379,31 @@ void DQFilesHierarchy::buildHierarchyForPath(const DQScanPath &root)
                     fn(output);
             }
         };
-    std::unordered_map<quint64, size_t> counts;
-    visit(rootTask, [&counts](const WalkTask::Output &output) {
-        if (output.kind == WalkTask::Output::File && output.filed)
-            ++counts[static_cast<const DQFile *>(output.item)->size()];
+    // Each size is looked up once, in the counting pass, which notes every filed file's bucket by
+    // its place among the sizes met.
+    std::unordered_map<quint64, uint32_t> placeOfSize;
+    struct Filing
+    {
+        Bucket *bucket; // a map's values stay where they are
+        size_t count;
+    };
+    std::vector<Filing> filings;
+    visit(rootTask, [&](const WalkTask::Output &output) {
+        if (output.kind != WalkTask::Output::File || !output.filed)
+            return;
+        const quint64 size = static_cast<const DQFile *>(output.item)->size();
+        const auto [found, added] = placeOfSize.try_emplace(size, uint32_t(filings.size()));
+        if (added)
+            filings.push_back({&m_filesGroupedBySize[size], 0});
+        ++filings[found->second].count;
+        output.sizePlace = found->second;
     });
-    for (const auto &[size, count] : counts)
-        m_filesGroupedBySize[size].reserve(m_filesGroupedBySize[size].size() + count);
+    placeOfSize = {};
+    for (const Filing &filing : filings)
+        filing.bucket->reserve(filing.bucket->size() + filing.count);
 
     std::vector<std::shared_ptr<DQFolder>> candidates;
-    visit(rootTask, [this, &candidates](const WalkTask::Output &output) {
+    visit(rootTask, [&](const WalkTask::Output &output) {
         if (output.kind == WalkTask::Output::Candidate) {
             auto *folder = static_cast<DQFolder *>(output.item);
             candidates.push_back(std::static_pointer_cast<DQFolder>(folder->shared_from_this()));
@@ -396,7 +418,7 @@ void DQFilesHierarchy::buildHierarchyForPath(const DQScanPath &root)
                 folder->setSizeOnDisk(folder->sizeOnDisk() - std::min(folder->sizeOnDisk(), blocks));
         }
         if (output.filed)
-            m_filesGroupedBySize[file->size()].push_back(std::static_pointer_cast<DQFile>(file->shared_from_this()));
+            filings[output.sizePlace].bucket->push_back(std::static_pointer_cast<DQFile>(file->shared_from_this()));
     });
 
     // From now on the tree lives through the buckets, the candidates, the folders' links to their
@@ -438,10 +460,15 @@ void DQFilesHierarchy::WalkTask::handle(DQFolderWalker &walker)
         // Nearly every entry of the folder makes an output.
         if (const DQFolderListing *names = walker.listing())
             outputs.reserve(names->size() + 1);
-        const QString startPath = start->path();
-        openFolders.push_back(
-            {DQFolderPath(startPath),
-             shared.rules.folderContext(startPath.toLower(), startPath.size(), shared.root.forceScan())});
+        if (startOpened) {
+            openFolders.push_back(std::move(*startOpened));
+            startOpened.reset();
+        } else {
+            const QString startPath = start->path();
+            openFolders.push_back(
+                {DQFolderPath(startPath),
+                 shared.rules.folderContext(startPath.toLower(), startPath.size(), shared.root.forceScan())});
+        }
         walker.setTag(start.get());
         return;
     }
@@ -599,9 +626,10 @@ void DQFilesHierarchy::WalkTask::folderStep(DQFolderWalker &walker, const QStrin
     // whole of it goes up afterwards.
     if (shared.pool && levelHere >= 1 && (levelHere <= deepestDelegatedLevel || shared.pool->hasIdleThread())) {
         stack.pop_back();
+        auto subtree = std::make_unique<WalkTask>(shared);
+        subtree->startOpened = std::move(openFolders.back());
         openFolders.pop_back();
         --level;
-        auto subtree = std::make_unique<WalkTask>(shared);
         subtree->start = folder;
         subtree->ancestors = ancestors;
         subtree->ownerFrom = ancestors.size();
