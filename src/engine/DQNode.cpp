@@ -586,6 +586,8 @@ void DQNode::addChild(std::shared_ptr<DQFile> child)
 
 void DQNode::reserveChildren(size_t count)
 {
+    if (count == 0)
+        return; // an empty folder makes no blocks for a list it never gets
     Children &list = blockIn(extras().rare).children;
     std::lock_guard lock(nodeLock());
     if (count > list.capacity())
