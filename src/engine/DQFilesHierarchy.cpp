@@ -20,6 +20,8 @@
 #include "platform/DQPath.h"
 #include "platform/DQUserAccount.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -381,7 +383,7 @@ void DQFilesHierarchy::buildHierarchyForPath(const DQScanPath &root)
         };
     // Each size is looked up once, in the counting pass, which notes every filed file's bucket by
     // its place among the sizes met.
-    std::unordered_map<quint64, uint32_t> placeOfSize;
+    QHash<quint64, uint32_t> placeOfSize; // open addressing: no block per size
     struct Filing
     {
         Bucket *bucket; // a map's values stay where they are
@@ -392,13 +394,15 @@ void DQFilesHierarchy::buildHierarchyForPath(const DQScanPath &root)
         if (output.kind != WalkTask::Output::File || !output.filed)
             return;
         const quint64 size = static_cast<const DQFile *>(output.item)->size();
-        const auto [found, added] = placeOfSize.try_emplace(size, uint32_t(filings.size()));
-        if (added)
+        auto found = placeOfSize.constFind(size);
+        if (found == placeOfSize.constEnd()) {
+            found = placeOfSize.insert(size, uint32_t(filings.size()));
             filings.push_back({&m_filesGroupedBySize[size], 0});
-        ++filings[found->second].count;
-        output.sizePlace = found->second;
+        }
+        ++filings[*found].count;
+        output.sizePlace = *found;
     });
-    placeOfSize = {};
+    placeOfSize.clear();
     for (const Filing &filing : filings)
         filing.bucket->reserve(filing.bucket->size() + filing.count);
 
