@@ -202,6 +202,45 @@ TEST(FilesHierarchyTest, aWalkSplitOverThreadsBuildsWhatOneThreadBuilds)
     }
 }
 
+// A folder handed to a task of its own is judged inside by the rules its parent's task worked out
+// for it: excluded paths of files and folders, in any case, and hidden names come out as they do
+// in one thread's walk.
+TEST(FilesHierarchyTest, aWalkSplitOverThreadsKeepsTheExclusionRulesInsideHandedOnFolders)
+{
+    dqtest::TempTree tree;
+    tree.write("t/Outer/keep.bin", "1");
+    tree.write("t/Outer/Skip.bin", "22");
+    tree.write("t/Outer/.hidden", "333");
+    tree.write("t/Outer/Inner/keep.bin", "1");
+    tree.write("t/Outer/Inner/Gone/inside.bin", "4444");
+    const ExcludedFolder excludedFile(tree.filePath("t/outer/skip.bin"));
+    const ExcludedFolder excludedFolder(tree.filePath("t/Outer/Inner/Gone"));
+    const QString root = tree.filePath("t");
+
+    // Every node below the root with whether it is ignored, in walk order.
+    const auto walkedNodes = [&root](DQFilesHierarchy &hierarchy) {
+        QStringList nodes;
+        std::function<void(const DQFile &)> add = [&](const DQFile &node) {
+            nodes.append(node.path().mid(root.size()) + (node.ignore() ? QStringLiteral(" ignored") : QString()));
+            for (const std::shared_ptr<DQFile> &child : node.children())
+                add(*child);
+        };
+        const std::shared_ptr<DQFolder> top = folderIn(hierarchy, root);
+        if (top)
+            add(*top);
+        return nodes;
+    };
+    const auto serial = walked({root}, 0);
+    const auto parallel = walked({root}, 4);
+    const QStringList nodes = walkedNodes(*parallel);
+    EXPECT_EQ(nodes, walkedNodes(*serial));
+    EXPECT_TRUE(nodes.contains(QStringLiteral("/Outer/Skip.bin ignored")))
+        << nodes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(nodes.contains(QStringLiteral("/Outer/.hidden ignored")));
+    EXPECT_TRUE(nodes.contains(QStringLiteral("/Outer/Inner/Gone ignored")));
+    EXPECT_TRUE(nodes.contains(QStringLiteral("/Outer/Inner/keep.bin")));
+}
+
 TEST(FilesHierarchyTest, aFileWithTwoNamesWeighsItsBlocksOnce)
 {
     dqtest::TempTree tree;
