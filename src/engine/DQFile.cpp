@@ -119,7 +119,7 @@ DQFile::DQFile(Passkey, const QString &path, const QString &name, quint64 size, 
 {
     setInitialPath(path);
     setName(name);
-    setSize(size);
+    setInitialSize(size);
     setSizeOnDisk(sizeOnDisk);
 }
 
@@ -145,8 +145,13 @@ int DQFile::type() const
     const int stored = storedType();
     if (stored != 0 || flag(FlagTypeWorkedOut))
         return stored;
-    // The type depends on the extension alone, which the name holds.
-    const int type = adoptTypeIfUnknown(DQNodeTypeGenerator::sharedGenerator().nodeTypeOfFile(fileName()));
+    // The type depends on the extension alone, which the name holds; nearly every name is plain
+    // text that gives it up without a string made of it.
+    const DQNodeTypeGenerator &generator = DQNodeTypeGenerator::sharedGenerator();
+    const QLatin1StringView name = latin1FileName();
+    const std::optional<DQPath::NameExtension> parts = name.isNull() ? std::nullopt : DQPath::nameExtension(name);
+    const int type = adoptTypeIfUnknown(parts ? generator.nodeTypeOfFileExtension(parts->extension)
+                                              : generator.nodeTypeOfFile(fileName()));
     if (type == 0)
         setFlag(FlagTypeWorkedOut, true);
     return type;
@@ -293,6 +298,11 @@ void DQFile::setRootFolder(std::shared_ptr<DQNode> rootFolder)
 
 QString DQFile::title() const
 {
+    const QLatin1StringView name = latin1FileName();
+    if (!name.isNull()) {
+        if (const std::optional<DQPath::NameExtension> parts = DQPath::nameExtension(name))
+            return QString(name.first(parts->stemLength));
+    }
     return DQPath::deletingPathExtension(fileName());
 }
 

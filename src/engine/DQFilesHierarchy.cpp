@@ -3,6 +3,7 @@
 #include "engine/DQEntryCheck.h"
 #include "engine/DQFile.h"
 #include "engine/DQFolder.h"
+#include "engine/DQFolderListing.h"
 #include "engine/DQFolderWalker.h"
 #include "engine/DQHomePaths.h"
 #include "engine/DQIgnoreList.h"
@@ -19,11 +20,15 @@
 #include "platform/DQPath.h"
 #include "platform/DQUserAccount.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <optional>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace {
@@ -42,6 +47,26 @@ bool isMusicLibraryOnlyFolder(const QString &name)
 bool isApplicationOrPackage(int type)
 {
     return type == DQNodeTypeApplication || type == DQNodeTypePackage;
+}
+
+// An entry's name as text while its entry is handled. Nearly every name is ASCII, which is its own
+// text: it is widened into units, which the string only refers to, so that no block is made for
+// it; any other name is decoded by DQPath::fromNative. Whatever keeps the name beyond the entry
+// copies its characters (the node's compact name does).
+constexpr size_t entryNameUnits = 256; // a name is at most 255 bytes
+
+QString entryNameText(std::string_view native, char16_t (&units)[entryNameUnits])
+{
+    const size_t length = native.size();
+    if (length == 0 || length > entryNameUnits)
+        return DQPath::fromNative(native.data(), qsizetype(length));
+    for (size_t i = 0; i < length; ++i) {
+        const auto byte = static_cast<unsigned char>(native[i]);
+        if (byte >= 0x80)
+            return DQPath::fromNative(native.data(), qsizetype(length));
+        units[i] = byte;
+    }
+    return QString::fromRawData(reinterpret_cast<const QChar *>(units), qsizetype(length));
 }
 
 QString errorText(int error)
@@ -85,7 +110,11 @@ struct DQFilesHierarchy::WalkTask
         Kind kind = File;
         bool filed = false;  // a file to file in its bucket
         bool linked = false; // a file with several names: weighs its blocks under the first name only
+        // A filed file's place among the sizes met, noted by the pass that counts the buckets for
+        // the pass that fills them; it fits where the fields above leave room.
+        mutable uint32_t sizePlace = 0;
     };
+    static_assert(sizeof(Output) == 2 * sizeof(void *), "an output per file stays two words");
 
     RootWalk &shared;
     std::shared_ptr<DQFolder> start;                // none for the root's task
@@ -108,6 +137,8 @@ struct DQFilesHierarchy::WalkTask
         DQIgnoreListSnapshot::FolderContext rules;
     };
     std::vector<OpenFolder> openFolders;
+    // What the task that made start worked out for it when it opened it, for the open folder here.
+    std::optional<OpenFolder> startOpened;
     std::shared_ptr<DQFolder> top;
     std::vector<Output> outputs;
     std::vector<std::shared_ptr<DQFile>> orphans; // files outside any folder (a root that is a file)
@@ -350,16 +381,33 @@ void DQFilesHierarchy::buildHierarchyForPath(const DQScanPath &root)
                     fn(output);
             }
         };
-    std::unordered_map<quint64, size_t> counts;
-    visit(rootTask, [&counts](const WalkTask::Output &output) {
-        if (output.kind == WalkTask::Output::File && output.filed)
-            ++counts[static_cast<const DQFile *>(output.item)->size()];
+    // Each size is looked up once, in the counting pass, which notes every filed file's bucket by
+    // its place among the sizes met.
+    QHash<quint64, uint32_t> placeOfSize; // open addressing: no block per size
+    struct Filing
+    {
+        Bucket *bucket; // a map's values stay where they are
+        size_t count;
+    };
+    std::vector<Filing> filings;
+    visit(rootTask, [&](const WalkTask::Output &output) {
+        if (output.kind != WalkTask::Output::File || !output.filed)
+            return;
+        const quint64 size = static_cast<const DQFile *>(output.item)->size();
+        auto found = placeOfSize.constFind(size);
+        if (found == placeOfSize.constEnd()) {
+            found = placeOfSize.insert(size, uint32_t(filings.size()));
+            filings.push_back({&m_filesGroupedBySize[size], 0});
+        }
+        ++filings[*found].count;
+        output.sizePlace = *found;
     });
-    for (const auto &[size, count] : counts)
-        m_filesGroupedBySize[size].reserve(m_filesGroupedBySize[size].size() + count);
+    placeOfSize.clear();
+    for (const Filing &filing : filings)
+        filing.bucket->reserve(filing.bucket->size() + filing.count);
 
     std::vector<std::shared_ptr<DQFolder>> candidates;
-    visit(rootTask, [this, &candidates](const WalkTask::Output &output) {
+    visit(rootTask, [&](const WalkTask::Output &output) {
         if (output.kind == WalkTask::Output::Candidate) {
             auto *folder = static_cast<DQFolder *>(output.item);
             candidates.push_back(std::static_pointer_cast<DQFolder>(folder->shared_from_this()));
@@ -374,7 +422,7 @@ void DQFilesHierarchy::buildHierarchyForPath(const DQScanPath &root)
                 folder->setSizeOnDisk(folder->sizeOnDisk() - std::min(folder->sizeOnDisk(), blocks));
         }
         if (output.filed)
-            m_filesGroupedBySize[file->size()].push_back(std::static_pointer_cast<DQFile>(file->shared_from_this()));
+            filings[output.sizePlace].bucket->push_back(std::static_pointer_cast<DQFile>(file->shared_from_this()));
     });
 
     // From now on the tree lives through the buckets, the candidates, the folders' links to their
@@ -413,10 +461,18 @@ void DQFilesHierarchy::WalkTask::handle(DQFolderWalker &walker)
     // The folder this task walks was made by the task above: it opens here without a folder step.
     if (start && walker.level() == 0 && visit == Visit::Folder) {
         stack.push_back(start);
-        const QString startPath = start->path();
-        openFolders.push_back(
-            {DQFolderPath(startPath),
-             shared.rules.folderContext(startPath.toLower(), startPath.size(), shared.root.forceScan())});
+        // Nearly every entry of the folder makes an output.
+        if (const DQFolderListing *names = walker.listing())
+            outputs.reserve(names->size() + 1);
+        if (startOpened) {
+            openFolders.push_back(std::move(*startOpened));
+            startOpened.reset();
+        } else {
+            const QString startPath = start->path();
+            openFolders.push_back(
+                {DQFolderPath(startPath),
+                 shared.rules.folderContext(startPath.toLower(), startPath.size(), shared.root.forceScan())});
+        }
         walker.setTag(start.get());
         return;
     }
@@ -450,13 +506,13 @@ void DQFilesHierarchy::WalkTask::handle(DQFolderWalker &walker)
     const bool isFolder = visit == Visit::Folder;
     // A file inside a folder is judged and kept by its name: its path is never put together.
     const bool byName = !isFolder && !openFolders.empty();
+    char16_t nameUnits[entryNameUnits]; // outlives name, which may refer to it
     QString path;
     QString name;
     QString lowerCasePath;
     DQScanForbiddenReason reason;
     if (byName) {
-        const std::string_view native = walker.name();
-        name = DQPath::fromNative(native.data(), qsizetype(native.size()));
+        name = entryNameText(walker.name(), nameUnits);
         reason =
             shared.rules.isFileEntryForbiddenToScan(name, openFolders.back().rules, rootType, shared.root.forceScan());
     } else {
@@ -564,6 +620,9 @@ void DQFilesHierarchy::WalkTask::folderStep(DQFolderWalker &walker, const QStrin
         markIncomplete();
         return;
     }
+    // Its entries are known by now: its list of children is made at its final size.
+    if (const DQFolderListing *names = walker.listing())
+        folder->reserveChildren(names->size());
 
     // A folder near the root gets a task of its own, and so does a deeper one while a thread has
     // nothing to do: one large folder far down must not leave a single thread walking. Here it is
@@ -571,9 +630,10 @@ void DQFilesHierarchy::WalkTask::folderStep(DQFolderWalker &walker, const QStrin
     // whole of it goes up afterwards.
     if (shared.pool && levelHere >= 1 && (levelHere <= deepestDelegatedLevel || shared.pool->hasIdleThread())) {
         stack.pop_back();
+        auto subtree = std::make_unique<WalkTask>(shared);
+        subtree->startOpened = std::move(openFolders.back());
         openFolders.pop_back();
         --level;
-        auto subtree = std::make_unique<WalkTask>(shared);
         subtree->start = folder;
         subtree->ancestors = ancestors;
         subtree->ownerFrom = ancestors.size();

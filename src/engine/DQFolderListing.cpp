@@ -26,6 +26,30 @@ bool equalIgnoringAsciiCase(std::string_view a, std::string_view b)
            std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return asciiLower(x) == asciiLower(y); });
 }
 
+// Room for count more elements: exactly that for the first batch, which nearly always holds the
+// whole folder, and at least double for later ones, so that a huge folder is copied few times.
+template<typename Element>
+void growFor(std::vector<Element> &list, size_t count)
+{
+    const size_t needed = list.size() + count;
+    if (needed > list.capacity())
+        list.reserve(list.empty() ? needed : std::max(needed, 2 * list.capacity()));
+}
+
+// Calls fn(name, length) for each entry of a batch the system read, but "." and "..".
+template<typename Fn>
+void forEachName(const char *batch, ssize_t length, Fn fn)
+{
+    for (ssize_t at = 0; at < length;) {
+        const auto *entry = reinterpret_cast<const struct dirent64 *>(batch + at);
+        at += entry->d_reclen;
+        const char *name = entry->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
+            continue;
+        fn(name, std::strlen(name));
+    }
+}
+
 } // namespace
 
 DQFolderListing::DQFolderListing(DQFolderListing &&other) noexcept
@@ -72,17 +96,20 @@ int DQFolderListing::read(int folderDescriptor)
                 continue;
             return errno;
         }
-        for (ssize_t at = 0; at < got;) {
-            const auto *entry = reinterpret_cast<const struct dirent64 *>(buffer.data() + at);
-            at += entry->d_reclen;
-            const char *name = entry->d_name;
-            if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0)))
-                continue;
-            const size_t length = std::strlen(name);
+        // Measured first, so that the lists grow once per batch rather than step by step.
+        size_t batchEntries = 0;
+        size_t batchBytes = 0;
+        forEachName(buffer.data(), got, [&](const char *, size_t length) {
+            ++batchEntries;
+            batchBytes += length + 1;
+        });
+        growFor(m_entries, batchEntries);
+        growFor(m_names, batchBytes);
+        forEachName(buffer.data(), got, [this](const char *name, size_t length) {
             m_entries.push_back({uint32_t(m_names.size()), uint32_t(length)});
             m_names.insert(m_names.end(), name, name + length + 1);
             m_asciiOnly = m_asciiOnly && isAscii({name, length});
-        }
+        });
     }
     m_complete = true;
     return 0;

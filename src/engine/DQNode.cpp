@@ -229,7 +229,7 @@ int DQNode::adoptTypeIfUnknown(int type) const
 
 QString DQNode::path() const
 {
-    if (const Extras *existing = existingExtras()) {
+    if (const Extras *existing = flag(FlagRenamed) ? existingExtras() : nullptr) {
         if (const Extras::RenamedPath *renamed = existing->renamedPath())
             return renamed->path;
     }
@@ -241,9 +241,18 @@ QString DQNode::path() const
     return whole;
 }
 
+QLatin1StringView DQNode::latin1FileName() const
+{
+    if (m_folder.isNull())
+        return QLatin1StringView();
+    if (const Extras *existing = flag(FlagRenamed) ? existingExtras() : nullptr; existing && existing->renamedPath())
+        return QLatin1StringView();
+    return m_path.latin1();
+}
+
 QString DQNode::fileName() const
 {
-    const Extras *existing = existingExtras();
+    const Extras *existing = flag(FlagRenamed) ? existingExtras() : nullptr;
     const bool renamed = existing && existing->renamedPath();
     if (m_folder.isNull() || renamed)
         return DQPath::lastPathComponent(path());
@@ -312,7 +321,7 @@ void DQNode::nativePath(NativeBytes &out) const
 
 const DQFolderPath *DQNode::folderPath() const
 {
-    const Extras *existing = existingExtras();
+    const Extras *existing = flag(FlagRenamed) ? existingExtras() : nullptr;
     if (m_folder.isNull() || (existing && existing->renamedPath()))
         return nullptr;
     return &m_folder;
@@ -327,6 +336,7 @@ void DQNode::setPath(const QString &path)
     renamed->path = path;
     renamed->previous.reset(values.renamed.load(std::memory_order_relaxed));
     values.renamed.store(renamed.release(), std::memory_order_release);
+    setFlag(FlagRenamed, true);
     // Only after the new path is in: a type worked out meanwhile from the old name is asked again.
     setFlag(FlagTypeWorkedOut, false);
 }
@@ -358,7 +368,7 @@ quint32 DQNode::placeIn(unsigned shift) const
 
 void DQNode::setPlaceIn(unsigned shift, quint32 place)
 {
-    static_assert((FlagTypeWorkedOut << 1) <= (1u << kDeviceShift), "the flags end below the places");
+    static_assert((FlagSubclassExtras << 1) <= (1u << kDeviceShift), "the flags end below the places");
     const quint32 mask = 0xFFu << shift;
     quint32 flags = m_flags.load(std::memory_order_relaxed);
     while (!m_flags.compare_exchange_weak(flags, (flags & ~mask) | (place << shift), std::memory_order_acq_rel,
@@ -415,18 +425,22 @@ void DQNode::setFileIdentity(const DQFileIdentity &identity)
 
 std::atomic<DQNode::SubclassExtras *> &DQNode::subclassExtrasSlot() const
 {
+    // Before the block can be stored: a reader that sees no flag sees no block either.
+    setFlag(FlagSubclassExtras, true);
     return extras().subclass;
 }
 
 DQNode::SubclassExtras *DQNode::existingSubclassExtras() const
 {
-    const Extras *existing = existingExtras();
+    const Extras *existing = flag(FlagSubclassExtras) ? existingExtras() : nullptr;
     return existing ? existing->subclass.load(std::memory_order_acquire) : nullptr;
 }
 
 std::shared_ptr<DQNode> DQNode::containingGroup() const
 {
-    const Extras *existing = existingExtras();
+    // Asked of every member of a bucket, most of which never join a group: they answer from their
+    // flags, without the lock. A group being stored meanwhile may as well be stored just after.
+    const Extras *existing = flag(FlagGroupStored) ? existingExtras() : nullptr;
     if (!existing)
         return nullptr;
     std::lock_guard lock(nodeLock());
@@ -438,8 +452,12 @@ void DQNode::setContainingGroup(const std::shared_ptr<DQNode> &group)
     if (!group && !existingExtras())
         return;
     Extras &values = extras();
-    std::lock_guard lock(nodeLock());
-    values.group = group;
+    {
+        std::lock_guard lock(nodeLock());
+        values.group = group;
+    }
+    if (group)
+        setFlag(FlagGroupStored, true);
 }
 
 quint64 DQNode::size() const
@@ -564,6 +582,16 @@ void DQNode::addChild(std::shared_ptr<DQFile> child)
         list.push_back(std::move(child));
     }
     setChildrenCount(childrenCount() + 1);
+}
+
+void DQNode::reserveChildren(size_t count)
+{
+    if (count == 0)
+        return; // an empty folder makes no blocks for a list it never gets
+    Children &list = blockIn(extras().rare).children;
+    std::lock_guard lock(nodeLock());
+    if (count > list.capacity())
+        list.reserve(count);
 }
 
 void DQNode::removeChild(const DQFile *child)

@@ -51,6 +51,9 @@ public:
     void setPath(const QString &path);
     // The last component of path(), without putting the whole path together.
     QString fileName() const;
+    // fileName() as a view of the node's own Latin-1 characters, when the walk gave it the name
+    // and it has no others; a null view otherwise (then only fileName() answers).
+    QLatin1StringView latin1FileName() const;
 
     // The bytes DQPath::toNative makes of a text, for system calls: put on the stack when they
     // fit, so that asking for them allocates nothing.
@@ -122,6 +125,8 @@ public:
     // A copy taken under the node's lock, for readers on other threads than the list's owner.
     Children childrenSnapshot() const;
     void addChild(std::shared_ptr<DQFile> child);
+    // Room for count children, for a folder that knows how many entries it will get.
+    void reserveChildren(size_t count);
     void removeChild(const DQFile *child);
 
     // Stored by the subclasses; kept equal to the number of children by addChild/removeChild.
@@ -157,6 +162,9 @@ protected:
         m_folder = folder;
         m_path = DQCompactString(name);
     }
+
+    // The size a node is made with: no other thread sees the node yet, and nobody observes it.
+    void setInitialSize(quint64 size) { m_size.store(size, std::memory_order_relaxed); }
 
     // Values of a subclass that only some of its nodes need, kept in a block of their own that
     // the node's extras point to, so that the subclass spends no pointer of its own on them.
@@ -194,6 +202,13 @@ protected:
         // The type was worked out from the name and came out unknown: it is not asked again
         // until the path changes.
         FlagTypeWorkedOut = 1u << 12,
+        // A group was stored at some time; until then there is no group to look for (set after the
+        // group is stored, and never cleared).
+        FlagGroupStored = 1u << 13,
+        // Set once the node was given a path after it was made, or may have the subclass's
+        // block: until then their lookups, a block or two away, are spared (never cleared).
+        FlagRenamed = 1u << 14,
+        FlagSubclassExtras = 1u << 15,
     };
     bool flag(Flag flag) const { return (m_flags.load(std::memory_order_acquire) & flag) != 0; }
     void setFlag(Flag flag, bool on) const;

@@ -237,7 +237,17 @@ DQNodeType DQNodeTypeGenerator::nodeTypeOfFile(const QString &path) const
     // A file's type depends on its extension alone, and a scan asks for the same few extensions
     // hundreds of thousands of times, so the answers are kept per extension, exactly as spelled:
     // the expression rules are case-sensitive.
-    const QString extension = DQPath::pathExtension(path);
+    return rememberedTypeOf(DQPath::pathExtension(path));
+}
+
+DQNodeType DQNodeTypeGenerator::nodeTypeOfFileExtension(QLatin1StringView extension) const
+{
+    return rememberedTypeOf(extension);
+}
+
+template<typename Extension>
+DQNodeType DQNodeTypeGenerator::rememberedTypeOf(const Extension &extension)
+{
     // In front of the shared table, each thread remembers its last few answers: a folder's files
     // mostly share a handful of extensions, and the table's lock, taken by every reader thread for
     // every file, is a cache line they would all fight over. The answers never change, so a
@@ -255,8 +265,9 @@ DQNodeType DQNodeTypeGenerator::nodeTypeOfFile(const QString &path) const
         if (remembered[i].extension == extension)
             return remembered[i].type;
     }
-    const DQNodeType type = typeInSharedTable(extension);
-    remembered[nextToForget] = {extension, type};
+    QString spelled(extension);
+    const DQNodeType type = typeInSharedTable(spelled);
+    remembered[nextToForget] = {std::move(spelled), type};
     nextToForget = (nextToForget + 1) % rememberedCount;
     if (filled < rememberedCount)
         ++filled;

@@ -37,6 +37,9 @@ public:
     QString maxiTunesTested() const;
 
     DQNodeType nodeTypeOfFile(const QString &path) const;
+    // The same for a file whose extension the caller has taken from its name already (as
+    // DQPath::nameExtension answers it).
+    DQNodeType nodeTypeOfFileExtension(QLatin1StringView extension) const;
     // The file classification proper, for one extension (uncached).
     static DQNodeType nodeTypeOfExtension(const QString &extension);
     DQNodeType nodeTypeOfFolder(const QString &path) { return nodeTypeOfFolder(path, nullptr); }
@@ -65,6 +68,8 @@ private:
     // URL's path without its file name, or "none".
     // The answer for one extension, kept in a table all threads share.
     static DQNodeType typeInSharedTable(const QString &extension);
+    template<typename Extension>
+    static DQNodeType rememberedTypeOf(const Extension &extension);
 
     static QString libraryFolderFromRecentDatabases(const QVariant &recentDatabases);
 

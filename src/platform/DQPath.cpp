@@ -2,6 +2,8 @@
 
 #include "platform/DQUserAccount.h"
 
+#include <cstring>
+
 namespace {
 
 const QChar slash = QLatin1Char('/');
@@ -89,6 +91,19 @@ QString withoutTrailingSlashes(const QString &path)
     while (end > 1 && path.at(end - 1) == slash)
         --end;
     return path.left(end);
+}
+
+// Where a name's extension begins (the place of its dot), -1 when it has none. The part before the
+// extension needs a character of its own: ".bashrc" and "..x" are hidden names, not extensions.
+template<typename Name>
+qsizetype extensionDot(const Name &name)
+{
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    for (qsizetype i = 0; i < dot; ++i) {
+        if (name.at(i) != QLatin1Char('.'))
+            return dot;
+    }
+    return -1;
 }
 
 QString collapsedSlashes(const QString &path)
@@ -294,15 +309,8 @@ QString DQPath::deletingLastPathComponent(const QString &path)
 QString DQPath::pathExtension(const QString &path)
 {
     const QString name = lastPathComponent(path);
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0)
-        return {};
-    // The part before the extension needs a character of its own: ".bashrc" and "..x" are
-    // hidden names, not extensions.
-    bool stemHasName = false;
-    for (qsizetype i = 0; i < dot && !stemHasName; ++i)
-        stemHasName = name.at(i) != QLatin1Char('.');
-    return stemHasName ? name.mid(dot + 1) : QString();
+    const qsizetype dot = extensionDot(name);
+    return dot < 0 ? QString() : name.mid(dot + 1);
 }
 
 QString DQPath::deletingPathExtension(const QString &path)
@@ -312,6 +320,19 @@ QString DQPath::deletingPathExtension(const QString &path)
     if (!extension.isEmpty())
         trimmed.chop(extension.size() + 1);
     return trimmed;
+}
+
+std::optional<DQPath::NameExtension> DQPath::nameExtension(QLatin1StringView name)
+{
+    if (name.isEmpty())
+        return NameExtension{QLatin1StringView(), 0};
+    if (std::memchr(name.data(), '/', size_t(name.size())))
+        return std::nullopt;
+    const qsizetype dot = extensionDot(name);
+    // As in deletingPathExtension: a name ending in a dot keeps it.
+    if (dot < 0 || dot + 1 == name.size())
+        return NameExtension{QLatin1StringView(), name.size()};
+    return NameExtension{name.sliced(dot + 1), dot};
 }
 
 QString DQPath::appendingPathComponent(const QString &path, const QString &component)

@@ -6,6 +6,8 @@
 #include <QStringView>
 #include <QUrl>
 
+#include <optional>
+
 // Path texts handled the way the desktop's file APIs handle them. These are plain string
 // operations: nothing here touches the disk except expandingTilde's user lookup.
 class DQPath
@@ -45,6 +47,15 @@ public:
     static QString pathExtension(const QString &path);
     // The path without its extension (and without a trailing slash); unchanged when it has none.
     static QString deletingPathExtension(const QString &path);
+    // The same two answers for one name held as Latin-1 text, without making a string: the
+    // extension as a view into name, and the length of name without it (and its dot). Nothing
+    // when the text holds a slash, which only the two functions above take apart rightly.
+    struct NameExtension
+    {
+        QLatin1StringView extension;
+        qsizetype stemLength = 0;
+    };
+    static std::optional<NameExtension> nameExtension(QLatin1StringView name);
     // Joins with exactly one slash between the parts; no trailing slash.
     static QString appendingPathComponent(const QString &path, const QString &component);
     // "a" + "txt" -> "a.txt"; the path is answered unchanged when there is no name to extend

@@ -1,6 +1,7 @@
 #include "engine/DQFolder.h"
 #include "engine/DQGroup.h"
 #include "engine/DQNodeType.h"
+#include "engine/DQNodeTypeGenerator.h"
 #include "engine/DQSelectionType.h"
 #include "engine/DQiMediaManager.h"
 #include "platform/DQPath.h"
@@ -163,6 +164,44 @@ TEST(DQFileTest, titlesDropTheExtensionButNeverALeadingDot)
     };
     for (const auto &[path, title] : cases)
         EXPECT_EQ(DQFile::create(QString::fromUtf8(path), QString(), 1)->title(), QString::fromUtf8(title)) << path;
+}
+
+// A walked file reads its type and title from its own name when that is Latin-1 text; whatever the
+// name, both are what the name's path functions answer, and a renamed file answers for its new path.
+TEST(DQFileTest, aWalkedFilesTypeAndTitleAreThoseOfItsName)
+{
+    const QString names[] = {
+        QStringLiteral("photo.jpg"),
+        QStringLiteral("PHOTO.JPG"),
+        QStringLiteral("song.MP3"),
+        QStringLiteral("archive.tar.gz"),
+        QStringLiteral("noext"),
+        QStringLiteral(".bashrc"),
+        QStringLiteral(".hidden.pdf"),
+        QStringLiteral("..x"),
+        QStringLiteral("trailing."),
+        QStringLiteral("a..mov"),
+        QStringLiteral("a name longer than fifteen characters.png"),
+        QStringLiteral("caf\u00e9.txt"),
+        QStringLiteral("\u00e9t\u00e9.\u00e9xt"),
+        QStringLiteral("\u65e5\u672c.pdf"),
+        QStringLiteral("clip.\u65e5"),
+        QString(QChar(0xDC80)) + QStringLiteral(".mp3"),
+        QStringLiteral("blob.zzqqx"),
+        QLatin1String(""),
+    };
+    const DQFolderPath folder(QStringLiteral("/data"));
+    const DQNodeTypeGenerator &generator = DQNodeTypeGenerator::sharedGenerator();
+    for (const QString &name : names) {
+        const auto walked = DQFile::createInFolder(folder, name, 1, 1);
+        EXPECT_EQ(walked->type(), generator.nodeTypeOfFile(name)) << name.toStdString();
+        EXPECT_EQ(walked->title(), DQPath::deletingPathExtension(name)) << name.toStdString();
+
+        const auto renamed = DQFile::createInFolder(folder, name, 1, 1);
+        renamed->setPath(QStringLiteral("/data/moved/") + name + QStringLiteral(".mkv"));
+        EXPECT_EQ(renamed->type(), generator.nodeTypeOfFile(renamed->path())) << name.toStdString();
+        EXPECT_EQ(renamed->title(), DQPath::deletingPathExtension(renamed->path()).mid(12)) << name.toStdString();
+    }
 }
 
 TEST(DQFileTest, bookmarkDataHoldsThePathAndIdentityAndIsMadeOnce)

@@ -6,6 +6,8 @@
 #include "engine/DQIgnoreList.h"
 #include "platform/DQLog.h"
 #include "platform/DQNotificationCenter.h"
+#include "platform/DQPath.h"
+#include "support/NativeNames.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -200,6 +202,45 @@ TEST(FilesHierarchyTest, aWalkSplitOverThreadsBuildsWhatOneThreadBuilds)
     }
 }
 
+// A folder handed to a task of its own is judged inside by the rules its parent's task worked out
+// for it: excluded paths of files and folders, in any case, and hidden names come out as they do
+// in one thread's walk.
+TEST(FilesHierarchyTest, aWalkSplitOverThreadsKeepsTheExclusionRulesInsideHandedOnFolders)
+{
+    dqtest::TempTree tree;
+    tree.write("t/Outer/keep.bin", "1");
+    tree.write("t/Outer/Skip.bin", "22");
+    tree.write("t/Outer/.hidden", "333");
+    tree.write("t/Outer/Inner/keep.bin", "1");
+    tree.write("t/Outer/Inner/Gone/inside.bin", "4444");
+    const ExcludedFolder excludedFile(tree.filePath("t/outer/skip.bin"));
+    const ExcludedFolder excludedFolder(tree.filePath("t/Outer/Inner/Gone"));
+    const QString root = tree.filePath("t");
+
+    // Every node below the root with whether it is ignored, in walk order.
+    const auto walkedNodes = [&root](DQFilesHierarchy &hierarchy) {
+        QStringList nodes;
+        std::function<void(const DQFile &)> add = [&](const DQFile &node) {
+            nodes.append(node.path().mid(root.size()) + (node.ignore() ? QStringLiteral(" ignored") : QString()));
+            for (const std::shared_ptr<DQFile> &child : node.children())
+                add(*child);
+        };
+        const std::shared_ptr<DQFolder> top = folderIn(hierarchy, root);
+        if (top)
+            add(*top);
+        return nodes;
+    };
+    const auto serial = walked({root}, 0);
+    const auto parallel = walked({root}, 4);
+    const QStringList nodes = walkedNodes(*parallel);
+    EXPECT_EQ(nodes, walkedNodes(*serial));
+    EXPECT_TRUE(nodes.contains(QStringLiteral("/Outer/Skip.bin ignored")))
+        << nodes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(nodes.contains(QStringLiteral("/Outer/.hidden ignored")));
+    EXPECT_TRUE(nodes.contains(QStringLiteral("/Outer/Inner/Gone ignored")));
+    EXPECT_TRUE(nodes.contains(QStringLiteral("/Outer/Inner/keep.bin")));
+}
+
 TEST(FilesHierarchyTest, aFileWithTwoNamesWeighsItsBlocksOnce)
 {
     dqtest::TempTree tree;
@@ -286,6 +327,33 @@ TEST(FilesHierarchyTest, specialAndExcludedEntriesAreIgnoredNodesButDSStoreIsLef
     EXPECT_EQ(top->size(), 8u); // the hidden file still counts in its folder's size
     // Only the one plain file is a candidate of its size.
     EXPECT_EQ(pathsIn(hierarchy->filesGroupedBySize()[4], root), QStringList({"kept"}));
+}
+
+// However a name is read off the folder (plain ASCII up to the longest a name can be, other
+// UTF-8, bytes that are not UTF-8), each file is named and judged by the text DQPath::fromNative
+// makes of its bytes.
+TEST(FilesHierarchyTest, walkedFilesAreNamedByTheTextOfTheirBytes)
+{
+    dqtest::TempTree tree;
+    tree.mkdir("root");
+    const QByteArray names[] = {"a",        "Upper.JPG", QByteArray(255, 'n'), "caf\xC3\xA9.txt", "a\x80",
+                                "\xFF\xFE", ".hidden"};
+    for (const QByteArray &name : names)
+        dqtest::writeNative(tree, "root/" + name, "x");
+    const QString root = tree.filePath("root");
+
+    const auto hierarchy = walked({root});
+    const std::shared_ptr<DQFolder> top = folderIn(*hierarchy, root);
+    ASSERT_TRUE(top);
+    ASSERT_EQ(top->childrenCount(), std::size(names));
+    for (const QByteArray &name : names) {
+        const QString text = DQPath::fromNative(name);
+        const std::shared_ptr<DQFile> child = childNamed(*top, text);
+        ASSERT_TRUE(child) << name.toHex().toStdString();
+        EXPECT_EQ(child->fileName(), text);
+        EXPECT_EQ(child->path(), root + QLatin1Char('/') + text);
+        EXPECT_EQ(child->ignore(), name.startsWith('.')) << name.toHex().toStdString();
+    }
 }
 
 TEST(FilesHierarchyTest, theDeepestLevelIsLoggedOncePerRootAndLeavesFoldersChildless)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -136,6 +137,43 @@ void expectResults(QString (*function)(const QString &, const QString &), const 
     for (const TwoArgumentCase &c : cases)
         EXPECT_EQ(function(QString::fromUtf8(c.path), QString::fromUtf8(c.argument)).toStdString(), c.expected)
             << c.path << " + " << c.argument;
+}
+
+// The in-place reading of a name gives pathExtension's and deletingPathExtension's answers, and
+// leaves a text with a slash to them.
+TEST(DQPath, aNamesExtensionReadInPlaceIsThatOfThePathFunctions)
+{
+    const char *const names[] = {"photo.jpg",
+                                 "PHOTO.JPG",
+                                 "a.tar.gz",
+                                 "noext",
+                                 ".bashrc",
+                                 ".config.bak",
+                                 "..x",
+                                 "..x.y",
+                                 "a..b",
+                                 "a.",
+                                 "a..",
+                                 ".",
+                                 "..",
+                                 "...",
+                                 "x",
+                                 "",
+                                 "caf\xe9.mp3",
+                                 "\xe9t\xe9",
+                                 "a name longer than fifteen characters.jpeg",
+                                 ". .x",
+                                 "a.b c"};
+    for (const char *name : names) {
+        const QLatin1StringView view(name);
+        const QString text(view);
+        const std::optional<DQPath::NameExtension> parts = DQPath::nameExtension(view);
+        ASSERT_TRUE(parts) << name;
+        EXPECT_EQ(QString(parts->extension), DQPath::pathExtension(text)) << name;
+        EXPECT_EQ(QString(view.first(parts->stemLength)), DQPath::deletingPathExtension(text)) << name;
+    }
+    for (const char *withSlash : {"a/b.c", "a.b/", "/"})
+        EXPECT_FALSE(DQPath::nameExtension(QLatin1StringView(withSlash))) << withSlash;
 }
 
 TEST(DQPath, appendingPathComponentJoinsWithOneSlash)
