@@ -153,8 +153,9 @@ private:
     void announcedChange(const QString &key, Change &&change);
     // The key in slot, made from the text first if need be.
     QByteArray keptSortKey(std::optional<QByteArray> &slot, QString (DQGroup::*text)() const) const;
-    // The common path of members whose base path is base, with first as the first member.
-    QString sharedFolderOf(const DQFile &first, const QString &base) const;
+    // The common path of members whose base folder is basePath (a plain path), with first as the
+    // first member.
+    QString sharedFolderOf(const DQFile &first, const QString &basePath) const;
     // Adds to the total, or takes away without going below 0; announced.
     void changeTotalSize(quint64 amount, bool subtract);
 
@@ -165,6 +166,8 @@ private:
     qint64 m_filesToRemoveCount = 0;
     QString m_utiType;
     mutable QString m_basePathString;
+    // The path m_basePathString is the URL of, where it was made here and reads back as it stands.
+    mutable QString m_basePath;
     mutable bool m_sharesOnlyRoot = false;
     mutable std::optional<QString> m_commonPath;
     mutable std::optional<QByteArray> m_commonPathSortKey;
