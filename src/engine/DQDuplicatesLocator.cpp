@@ -360,6 +360,7 @@ void DQDuplicatesLocator::locateDuplicates(DQFilesHierarchy::SizeBuckets &bucket
     };
     std::deque<Analysis> analyses;
     size_t submitted = 0;
+    Groups groups; // each bucket's, in one list for the whole scan
     // The members of all buckets share their folders' answers.
     const auto removalRights = std::make_shared<DQRemovalRights>();
     const auto examined = [&minimum, &quota](quint64 size) { return size >= minimum || quota != 0; };
@@ -387,7 +388,8 @@ void DQDuplicatesLocator::locateDuplicates(DQFilesHierarchy::SizeBuckets &bucket
         analyses.pop_front();
         if (examined(size) && current.task) {
             pool.wait(current.task);
-            const Groups groups = findDuplicates(*current.work->analysis);
+            groups.clear();
+            findDuplicates(*current.work->analysis, groups);
             if (!groups.isEmpty()) {
                 if (const std::shared_ptr<DQDuplicatesController> store = duplicatesController()) {
                     for (const std::shared_ptr<DQGroup> &group : groups)
@@ -422,23 +424,27 @@ DQDuplicatesLocator::Groups DQDuplicatesLocator::findDuplicatesInSizeGroup(const
 {
     DQBucketAnalysis analysis(DQBucketAnalysis::seedOrder(members));
     analysis.analyse(nullptr, [this] { return !isRunning(); });
-    return findDuplicates(analysis);
+    Groups groups;
+    findDuplicates(analysis, groups);
+    return groups;
 }
 
-DQDuplicatesLocator::Groups DQDuplicatesLocator::findDuplicates(DQBucketAnalysis &analysis)
+void DQDuplicatesLocator::findDuplicates(DQBucketAnalysis &analysis, Groups &groups)
 {
-    Groups groups;
+    // The lists of one bucket, kept for the next: a scan decides tens of thousands of buckets on
+    // this thread, nearly all of a few members.
+    thread_local std::vector<size_t> folders;
+    thread_local std::vector<size_t> copies;
+    // Members whose copies were worked out already, whether they made a group or not: the same
+    // set is never looked for again from another of its members.
+    thread_local std::vector<char> settled;
     const DQBucketAnalysis::Members &members = analysis.members();
-    std::vector<size_t> folders;
+    folders.clear();
     for (size_t i = 0; i < members.size(); ++i) {
         if (analysis.isFolder(i))
             folders.push_back(i);
     }
-
-    std::vector<size_t> copies;
-    // Members whose copies were worked out already, whether they made a group or not: the same
-    // set is never looked for again from another of its members.
-    std::vector<char> settled(members.size(), 0);
+    settled.assign(members.size(), 0);
     const auto takesPart = [&](size_t index) {
         return !settled[index] && !takesNoPart(*members[index], analysis.isFolder(index));
     };
@@ -518,7 +524,6 @@ DQDuplicatesLocator::Groups DQDuplicatesLocator::findDuplicates(DQBucketAnalysis
         }
         groups.append(group);
     }
-    return groups;
 }
 
 bool DQDuplicatesLocator::takesNoPart(const DQFile &member, bool isFolder) const
