@@ -450,10 +450,6 @@ void DQDuplicatesLocator::findDuplicates(DQBucketAnalysis &analysis, Groups &gro
     };
     for (size_t seedIndex = 0; seedIndex < members.size() && isRunning(); ++seedIndex) {
         const std::shared_ptr<DQFile> &seed = members[seedIndex];
-        if (!takesPart(seedIndex)) {
-            seed->releaseSignature();
-            continue;
-        }
         // A folder can only be a copy of a folder; a file only of a file of its content class.
         static const std::vector<size_t> none;
         const std::vector<size_t> *candidates = &none;
@@ -462,6 +458,14 @@ void DQDuplicatesLocator::findDuplicates(DQBucketAnalysis &analysis, Groups &gro
             candidates = likeIt ? likeIt : &folders;
         } else if (const int contentClass = analysis.contentClass(seedIndex); contentClass != DQBucketAnalysis::noClass)
             candidates = &analysis.classMembers(contentClass);
+        // A seed without a candidate after it makes no group, whether it takes part or not: most
+        // files of a bucket are alike in size only, and asking each for its group costs a lock.
+        const bool candidatesFollow = std::any_of(candidates->begin(), candidates->end(),
+                                                  [seedIndex](size_t otherIndex) { return otherIndex > seedIndex; });
+        if (!candidatesFollow || !takesPart(seedIndex)) {
+            seed->releaseSignature();
+            continue;
+        }
 
         copies.assign(1, seedIndex);
         for (const size_t otherIndex : *candidates) {
@@ -506,20 +510,21 @@ void DQDuplicatesLocator::findDuplicates(DQBucketAnalysis &analysis, Groups &gro
         }
 
         std::shared_ptr<DQGroup> group;
-        for (const size_t index : copies) {
+        for (size_t at = 0; at < copies.size(); ++at) {
+            const size_t index = copies[at];
             const std::shared_ptr<DQFile> &member = members[index];
             prepareMember(*member, analysis, index);
             if (!group) {
                 // As DQGroup::create(seed) makes it, in a group object made ahead by the analysis.
                 group = analysis.takeEmptyGroup(analysis.contentClass(index));
                 if (group) {
-                    group->addFile(member);
+                    group->addFile(member, true);
                     group->setAllFilesForbidden(member->removeForbidden());
                 } else {
                     group = DQGroup::create(member);
                 }
             } else {
-                group->addFile(member);
+                group->addFile(member, at + 1 < copies.size());
             }
         }
         groups.append(group);

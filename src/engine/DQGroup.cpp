@@ -243,7 +243,7 @@ DQGroup::~DQGroup()
     }
 }
 
-void DQGroup::addFile(const std::shared_ptr<DQFile> &file)
+void DQGroup::addFile(const std::shared_ptr<DQFile> &file, bool anotherFollows)
 {
     if (!file)
         return;
@@ -254,7 +254,7 @@ void DQGroup::addFile(const std::shared_ptr<DQFile> &file)
     file->setParentGroup(std::static_pointer_cast<DQGroup>(shared_from_this()));
     addChild(file);
     memberChanged();
-    analyseFileData(*file);
+    analyse(*file, anotherFollows);
     changeTotalSize(file->sizeOnDisk(), false);
 }
 
@@ -296,17 +296,17 @@ void DQGroup::takeOut(const std::shared_ptr<DQFile> &member, bool silently)
 
 void DQGroup::analyseFileData(const DQFile &file)
 {
+    analyse(file, false);
+}
+
+void DQGroup::analyse(const DQFile &file, bool anotherFollows)
+{
     setSignature(file.signature());
     if (size() == 0) {
         setSize(file.size());
         setSizeOnDisk(file.sizeOnDisk());
     }
-    if (name().isEmpty() || type() == DQNodeTypeUnknown) {
-        setName(file.title());
-        // The only place a group's name is set; a key made from the old one is of no use now.
-        std::lock_guard lock(m_lock);
-        m_nameSortKey.reset();
-    }
+    const bool nameDue = name().isEmpty() || type() == DQNodeTypeUnknown;
 
     const int fileType = file.type();
     if (fileType != DQNodeTypeUnknown) {
@@ -317,6 +317,15 @@ void DQGroup::analyseFileData(const DQFile &file)
             const bool bothPlainFolders = type() == DQNodeTypePlainFolder && fileType == DQNodeTypePlainFolder;
             setMixedGroup(!bothPlainFolders && file.uti() != utiType());
         }
+    }
+
+    // While the type is unknown every member names the group anew, so the name of one that is
+    // followed by another would only be replaced.
+    if (nameDue && !(anotherFollows && type() == DQNodeTypeUnknown)) {
+        setName(file.title());
+        // The only place a group's name is set; a key made from the old one is of no use now.
+        std::lock_guard lock(m_lock);
+        m_nameSortKey.reset();
     }
 
     const std::shared_ptr<DQNode> root = file.rootFolder();

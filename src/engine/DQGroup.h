@@ -36,8 +36,10 @@ public:
     ~DQGroup() override;
 
     // Adds a member: marks it ignored (it takes no further part in the search), makes its bookmark,
-    // points it here, appends it and adds its size on disk to the total.
-    void addFile(const std::shared_ptr<DQFile> &file);
+    // points it here, appends it and adds its size on disk to the total. anotherFollows says that
+    // the caller adds another member right after this one, before anyone looks at the group: a
+    // name that member would replace is then not worked out.
+    void addFile(const std::shared_ptr<DQFile> &file, bool anotherFollows = false);
     // Takes a member out with every notice and clears its parentGroup. A file that is not a member
     // is left alone.
     void removeFile(const std::shared_ptr<DQFile> &file);
@@ -145,6 +147,8 @@ public:
     void setUtiType(const QString &utiType);
 
 private:
+    // analyseFileData, told whether another member joins right after this one.
+    void analyse(const DQFile &file, bool anotherFollows);
     std::shared_ptr<DQFile> firstMember() const;
     bool isMember(const DQFile &file) const;
     void takeOut(const std::shared_ptr<DQFile> &member, bool silently);

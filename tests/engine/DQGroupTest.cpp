@@ -632,3 +632,36 @@ TEST(GroupTest, walkedMembersGiveTheBaseCommonPathAndOrderOfWholePaths)
         }
     }
 }
+
+// Members added in a row, each but the last said to be followed by another, leave the group as
+// adding them one by one does: the names skipped are those a later member replaces.
+TEST(GroupTest, membersAddedInARowNameTheGroupAsMembersAddedOneByOne)
+{
+    struct Member
+    {
+        const char *path;
+        int type;
+    };
+    const std::vector<std::vector<Member>> cases = {
+        {{"/a/one.bin", DQNodeTypeUnknown}, {"/b/two.bin", DQNodeTypeUnknown}, {"/c/three.bin", DQNodeTypeUnknown}},
+        {{"/a/one.txt", DQNodeTypeDocument}, {"/b/two.bin", DQNodeTypeUnknown}, {"/c/three.bin", DQNodeTypeUnknown}},
+        {{"/a/one.bin", DQNodeTypeUnknown}, {"/b/two.txt", DQNodeTypeDocument}, {"/c/three.bin", DQNodeTypeUnknown}},
+        {{"/a/one.bin", DQNodeTypeUnknown}, {"/b/two.bin", DQNodeTypeUnknown}, {"/c/three.jpg", DQNodeTypePicture}},
+        {{"/a/.bin", DQNodeTypeUnknown}, {"/b/two.txt", DQNodeTypeDocument}, {"/c/three.jpg", DQNodeTypePicture}},
+        {{"/a/one.txt", DQNodeTypeDocument}, {"/b/two.jpg", DQNodeTypePicture}},
+    };
+    for (const std::vector<Member> &members : cases) {
+        SCOPED_TRACE(members.front().path);
+        const auto oneByOne = DQGroup::create(nullptr);
+        const auto inARow = DQGroup::create(nullptr);
+        for (size_t at = 0; at < members.size(); ++at) {
+            oneByOne->addFile(makeFile(members[at].path, 4096, members[at].type));
+            inARow->addFile(makeFile(members[at].path, 4096, members[at].type), at + 1 < members.size());
+        }
+        EXPECT_EQ(inARow->name(), oneByOne->name());
+        EXPECT_EQ(inARow->type(), oneByOne->type());
+        EXPECT_EQ(inARow->utiType(), oneByOne->utiType());
+        EXPECT_EQ(inARow->mixedGroup(), oneByOne->mixedGroup());
+        EXPECT_EQ(inARow->nameSortKey(), oneByOne->nameSortKey());
+    }
+}
