@@ -142,6 +142,9 @@ qsizetype firstDifferenceOf(const DQFile &first, const DQFile &other, QString &f
     return DQPath::firstDifferingComponent(firstPath, other.path());
 }
 
+// What a file URL's text puts before its path.
+constexpr QLatin1StringView kFileScheme("file://");
+
 // Characters QUrl writes as they stand in the path of a file URL.
 bool isPlainURLCharacter(char16_t unit)
 {
@@ -152,7 +155,7 @@ bool isPlainURLCharacter(char16_t unit)
 // The text DQPath::fileURL(path).toString(QUrl::FullyEncoded) gives for an absolute path of
 // plain characters and spaces (written "%20"), made without a URL in between; null for any other
 // path, which is left to QUrl. Nearly every folder name is of that kind.
-QString plainFileURLText(const QString &path)
+QString plainFileURLText(QStringView path)
 {
     if (!path.startsWith(QLatin1Char('/')))
         return QString();
@@ -164,12 +167,8 @@ QString plainFileURLText(const QString &path)
             return QString();
     }
     QString text;
-    text.reserve(7 + path.size() + 2 * spaces);
-    text.append(QLatin1String("file://"));
-    if (spaces == 0) {
-        text.append(path);
-        return text;
-    }
+    text.reserve(kFileScheme.size() + path.size() + 2 * spaces);
+    text.append(kFileScheme);
     for (const QChar character : path) {
         if (character == QLatin1Char(' '))
             text.append(QLatin1String("%20"));
@@ -181,7 +180,7 @@ QString plainFileURLText(const QString &path)
 
 // DQPath::appendingPathComponent(base, component) for a component (no slash in it, not empty):
 // a base that ends in its one slash only needs the name after it.
-QString appendingComponent(const QString &base, QStringView component)
+QString appendingComponent(QStringView base, QStringView component)
 {
     if (base.endsWith(QLatin1Char('/')) && !base.contains(QLatin1String("//"))) {
         QString joined;
@@ -190,7 +189,7 @@ QString appendingComponent(const QString &base, QStringView component)
         joined.append(component);
         return joined;
     }
-    return DQPath::appendingPathComponent(base, component.toString());
+    return DQPath::appendingPathComponent(base.toString(), component.toString());
 }
 
 // Whether a's path comes before b's ignoring case, as QString::compare answers it for the whole
@@ -401,24 +400,37 @@ QString DQGroup::basePathForFiles() const
 
     // Components 0 to firstDifference - 1 are shared; the base is the folder above the last of them.
     // Where only folders were compared, those components all lie in the first member's folder.
-    QString base = QStringLiteral("/");
+    // It is written after the URL's scheme: for a base of plain characters alone, which nearly
+    // every one is, that is its URL text already.
+    QStringView source;
     if (firstDifference > 2) {
         const DQFolderPath *folder = first.folderPath();
         if (firstPath.isNull() && !folder)
             firstPath = first.path();
-        const QStringView source = firstPath.isNull() ? QStringView(folder->path()) : QStringView(firstPath);
-        for (qsizetype index = 1; index <= firstDifference - 2; ++index) {
-            base += DQPath::pathComponentAt(source, index);
-            base += QLatin1Char('/');
-        }
+        source = firstPath.isNull() ? QStringView(folder->path()) : QStringView(firstPath);
+    }
+    QString text;
+    text.reserve(kFileScheme.size() + 1 + source.size());
+    text.append(kFileScheme);
+    text.append(QLatin1Char('/'));
+    for (qsizetype index = 1; index <= firstDifference - 2; ++index) {
+        text += DQPath::pathComponentAt(source, index);
+        text += QLatin1Char('/');
     }
     m_sharesOnlyRoot = firstDifference >= 0 && firstDifference <= 1;
-    m_basePathString = plainFileURLText(base);
+    const QStringView base = QStringView(text).sliced(kFileScheme.size());
+    m_baseIsPlainURLPath =
+        std::all_of(base.begin(), base.end(), [](QChar character) { return isPlainURLCharacter(character.unicode()); });
+    if (m_baseIsPlainURLPath) {
+        m_basePathString = text;
+        return m_basePathString;
+    }
     // The plain base is kept only where its URL text reads back as the very same path.
+    m_basePathString = plainFileURLText(base);
     if (m_basePathString.isNull())
-        m_basePathString = DQPath::fileURL(base).toString(QUrl::FullyEncoded);
+        m_basePathString = DQPath::fileURL(base.toString()).toString(QUrl::FullyEncoded);
     else
-        m_basePath = base;
+        m_basePath = base.toString();
     return m_basePathString;
 }
 
@@ -434,16 +446,20 @@ QString DQGroup::commonPath() const
     if (first) {
         const QString base = basePathForFiles();
         bool sharesOnlyRoot = false;
+        bool plainURL = false;
         QString basePath;
         {
             std::lock_guard lock(m_lock);
             sharesOnlyRoot = m_sharesOnlyRoot;
+            plainURL = m_baseIsPlainURLPath && base == m_basePathString;
             basePath = m_basePath;
         }
         if (sharesOnlyRoot) {
             // Members that meet only at the root share no folder below it; the first member's
             // top folder would name a place the others are not in.
             common = QStringLiteral("/");
+        } else if (plainURL) {
+            common = sharedFolderOf(*first, QStringView(base).sliced(kFileScheme.size()));
         } else {
             common = sharedFolderOf(*first, basePath.isEmpty() ? DQPath::fromFileURL(QUrl(base)) : basePath);
         }
@@ -454,7 +470,7 @@ QString DQGroup::commonPath() const
     return *m_commonPath;
 }
 
-QString DQGroup::sharedFolderOf(const DQFile &first, const QString &basePath) const
+QString DQGroup::sharedFolderOf(const DQFile &first, QStringView basePath) const
 {
     // The member's display path starts at the deepest shared folder, the base's own components
     // left out: the folder is the first member's component right below the base. Its name comes
@@ -474,7 +490,7 @@ QString DQGroup::sharedFolderOf(const DQFile &first, const QString &basePath) co
     const std::optional<QString> top = DQPathComponentsBuilder::firstComponentSource(first);
     if (!top)
         return QString();
-    return DQPath::appendingPathComponent(basePath, DQPath::lastPathComponent(*top));
+    return DQPath::appendingPathComponent(basePath.toString(), DQPath::lastPathComponent(*top));
 }
 
 QByteArray DQGroup::sortKey(const QString &text)
@@ -595,6 +611,7 @@ void DQGroup::setBasePathString(const QString &basePath)
     std::lock_guard lock(m_lock);
     m_basePathString = basePath;
     m_basePath.clear();
+    m_baseIsPlainURLPath = false;
 }
 
 bool DQGroup::hardLinkCheck() const

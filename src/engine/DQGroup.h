@@ -159,7 +159,7 @@ private:
     QByteArray keptSortKey(std::optional<QByteArray> &slot, QString (DQGroup::*text)() const) const;
     // The common path of members whose base folder is basePath (a plain path), with first as the
     // first member.
-    QString sharedFolderOf(const DQFile &first, const QString &basePath) const;
+    QString sharedFolderOf(const DQFile &first, QStringView basePath) const;
     // Adds to the total, or takes away without going below 0; announced.
     void changeTotalSize(quint64 amount, bool subtract);
 
@@ -170,7 +170,9 @@ private:
     qint64 m_filesToRemoveCount = 0;
     QString m_utiType;
     mutable QString m_basePathString;
-    // The path m_basePathString is the URL of, where it was made here and reads back as it stands.
+    // The path m_basePathString is the URL of, where it was made here and reads back as it stands:
+    // the text after the scheme when that is the path itself, else m_basePath.
+    mutable bool m_baseIsPlainURLPath = false;
     mutable QString m_basePath;
     mutable bool m_sharesOnlyRoot = false;
     mutable std::optional<QString> m_commonPath;
