@@ -3,6 +3,8 @@
 #include "engine/DQFile.h"
 #include "engine/DQFolderPath.h"
 
+#include <algorithm>
+
 size_t DQFileTable::pathHash(const QString &path)
 {
     return qHash(path, size_t(0));
@@ -10,23 +12,28 @@ size_t DQFileTable::pathHash(const QString &path)
 
 size_t DQFileTable::keyOf(const DQFile &file, QString &path) const
 {
-    // A walked file whose path is ASCII is hashed from its native bytes, which are then its very
-    // text, without the path being put together: the store enters every member of every group a
-    // scan finds. A walked name never holds a NUL byte (no file name can), so the bytes end where
-    // the path does.
-    if (m_key == &pathHash && file.folderPath()) {
-        DQNode::NativeBytes native;
-        file.nativePath(native);
+    // A walked file whose name is ASCII is hashed from its folder's text and the name's native
+    // bytes, which are then its very text, without the path being put together: the store enters
+    // every member of every group a scan finds. A walked name never holds a NUL byte (no file name
+    // can), so the bytes end where the name does.
+    const DQFolderPath *folder = m_key == &pathHash ? file.folderPath() : nullptr;
+    if (folder && folder->path().size() < asciiKeyCapacity) {
+        const QString &folderText = folder->path();
         char16_t units[asciiKeyCapacity];
-        qsizetype length = 0;
-        for (const char *byte = native.bytes(); *byte != '\0'; ++byte) {
-            if (length == asciiKeyCapacity || static_cast<unsigned char>(*byte) >= 0x80) {
+        qsizetype length = folderText.size();
+        std::copy_n(folderText.utf16(), length, units);
+        // Joined as the node joins them: no second slash after a folder path that ends in one.
+        if (length == 0 || units[length - 1] != u'/')
+            units[length++] = u'/';
+        DQNode::NativeBytes name;
+        file.nativeName(name);
+        for (const char *byte = name.bytes(); *byte != '\0' && length >= 0; ++byte) {
+            if (length == asciiKeyCapacity || static_cast<unsigned char>(*byte) >= 0x80)
                 length = -1;
-                break;
-            }
-            units[length++] = char16_t(*byte);
+            else
+                units[length++] = char16_t(*byte);
         }
-        if (length > 0)
+        if (length >= 0)
             return qHash(QStringView(units, length), size_t(0));
     }
     path = file.path();

@@ -44,7 +44,7 @@ private:
     size_t keyOf(const DQFile &file, QString &path) const;
     bool remove(const QString &path, size_t key);
 
-    // The longest path keyed from its native bytes on the stack.
+    // The longest path keyed from its folder's text and its name on the stack.
     static constexpr qsizetype asciiKeyCapacity = 1024;
 
     KeyFunction m_key = &pathHash;

@@ -103,6 +103,10 @@ TEST(DQFileTableWalkedTest, aWalkedFileIsKeyedAsItsWholePath)
         {"/p", DQPath::fromNative(QByteArray("x\x80"))},
         {"/" + QString(1100, QLatin1Char('f')), "long"},
         {"/" + QString(1017, QLatin1Char('f')), "ab"},
+        {"/" + QString(1022, QLatin1Char('f')), "x"},
+        {"/" + QString(1022, QLatin1Char('f')), ""},
+        {"/p/", "x"},
+        {"", "x"},
     };
     for (const Case &c : cases) {
         const auto walked = DQFile::createInFolder(DQFolderPath(c.folder), c.name, 1, 1);
