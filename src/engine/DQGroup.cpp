@@ -380,7 +380,11 @@ QUrl DQGroup::pathURL() const
 
 QString DQGroup::basePathForFiles() const
 {
-    const Children members = childrenSnapshot();
+    return basePathOf(childrenSnapshot());
+}
+
+QString DQGroup::basePathOf(const Children &members) const
+{
     std::lock_guard lock(m_lock);
     if (!m_basePathString.isEmpty() || members.empty())
         return m_basePathString;
@@ -442,9 +446,11 @@ QString DQGroup::commonPath() const
             return *m_commonPath;
     }
     QString common;
-    const std::shared_ptr<DQFile> first = firstMember();
-    if (first) {
-        const QString base = basePathForFiles();
+    // One look at the members serves the base and the first member alike.
+    const Children members = childrenSnapshot();
+    if (!members.empty()) {
+        const DQFile &first = *members.front();
+        const QString base = basePathOf(members);
         bool sharesOnlyRoot = false;
         bool plainURL = false;
         QString basePath;
@@ -459,9 +465,9 @@ QString DQGroup::commonPath() const
             // top folder would name a place the others are not in.
             common = QStringLiteral("/");
         } else if (plainURL) {
-            common = sharedFolderOf(*first, QStringView(base).sliced(kFileScheme.size()));
+            common = sharedFolderOf(first, QStringView(base).sliced(kFileScheme.size()));
         } else {
-            common = sharedFolderOf(*first, basePath.isEmpty() ? DQPath::fromFileURL(QUrl(base)) : basePath);
+            common = sharedFolderOf(first, basePath.isEmpty() ? DQPath::fromFileURL(QUrl(base)) : basePath);
         }
     }
     std::lock_guard lock(m_lock);

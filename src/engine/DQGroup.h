@@ -155,6 +155,8 @@ private:
     // Runs change under the lock between the will-change and did-change notices for key.
     template<typename Change>
     void announcedChange(const QString &key, Change &&change);
+    // basePathForFiles for these members, the group's as read a moment ago.
+    QString basePathOf(const Children &members) const;
     // The key in slot, made from the text first if need be.
     QByteArray keptSortKey(std::optional<QByteArray> &slot, QString (DQGroup::*text)() const) const;
     // The common path of members whose base folder is basePath (a plain path), with first as the
