@@ -360,6 +360,7 @@ void DQDuplicatesLocator::locateDuplicates(DQFilesHierarchy::SizeBuckets &bucket
     };
     std::deque<Analysis> analyses;
     size_t submitted = 0;
+    Groups groups; // each bucket's, in one list for the whole scan
     // The members of all buckets share their folders' answers.
     const auto removalRights = std::make_shared<DQRemovalRights>();
     const auto examined = [&minimum, &quota](quint64 size) { return size >= minimum || quota != 0; };
@@ -387,7 +388,8 @@ void DQDuplicatesLocator::locateDuplicates(DQFilesHierarchy::SizeBuckets &bucket
         analyses.pop_front();
         if (examined(size) && current.task) {
             pool.wait(current.task);
-            const Groups groups = findDuplicates(*current.work->analysis);
+            groups.clear();
+            findDuplicates(*current.work->analysis, groups);
             if (!groups.isEmpty()) {
                 if (const std::shared_ptr<DQDuplicatesController> store = duplicatesController()) {
                     for (const std::shared_ptr<DQGroup> &group : groups)
@@ -422,32 +424,32 @@ DQDuplicatesLocator::Groups DQDuplicatesLocator::findDuplicatesInSizeGroup(const
 {
     DQBucketAnalysis analysis(DQBucketAnalysis::seedOrder(members));
     analysis.analyse(nullptr, [this] { return !isRunning(); });
-    return findDuplicates(analysis);
+    Groups groups;
+    findDuplicates(analysis, groups);
+    return groups;
 }
 
-DQDuplicatesLocator::Groups DQDuplicatesLocator::findDuplicates(DQBucketAnalysis &analysis)
+void DQDuplicatesLocator::findDuplicates(DQBucketAnalysis &analysis, Groups &groups)
 {
-    Groups groups;
+    // The lists of one bucket, kept for the next: a scan decides tens of thousands of buckets on
+    // this thread, nearly all of a few members.
+    thread_local std::vector<size_t> folders;
+    thread_local std::vector<size_t> copies;
+    // Members whose copies were worked out already, whether they made a group or not: the same
+    // set is never looked for again from another of its members.
+    thread_local std::vector<char> settled;
     const DQBucketAnalysis::Members &members = analysis.members();
-    std::vector<size_t> folders;
+    folders.clear();
     for (size_t i = 0; i < members.size(); ++i) {
         if (analysis.isFolder(i))
             folders.push_back(i);
     }
-
-    std::vector<size_t> copies;
-    // Members whose copies were worked out already, whether they made a group or not: the same
-    // set is never looked for again from another of its members.
-    std::vector<char> settled(members.size(), 0);
+    settled.assign(members.size(), 0);
     const auto takesPart = [&](size_t index) {
         return !settled[index] && !takesNoPart(*members[index], analysis.isFolder(index));
     };
     for (size_t seedIndex = 0; seedIndex < members.size() && isRunning(); ++seedIndex) {
         const std::shared_ptr<DQFile> &seed = members[seedIndex];
-        if (!takesPart(seedIndex)) {
-            seed->releaseSignature();
-            continue;
-        }
         // A folder can only be a copy of a folder; a file only of a file of its content class.
         static const std::vector<size_t> none;
         const std::vector<size_t> *candidates = &none;
@@ -456,6 +458,14 @@ DQDuplicatesLocator::Groups DQDuplicatesLocator::findDuplicates(DQBucketAnalysis
             candidates = likeIt ? likeIt : &folders;
         } else if (const int contentClass = analysis.contentClass(seedIndex); contentClass != DQBucketAnalysis::noClass)
             candidates = &analysis.classMembers(contentClass);
+        // A seed without a candidate after it makes no group, whether it takes part or not: most
+        // files of a bucket are alike in size only, and asking each for its group costs a lock.
+        const bool candidatesFollow = std::any_of(candidates->begin(), candidates->end(),
+                                                  [seedIndex](size_t otherIndex) { return otherIndex > seedIndex; });
+        if (!candidatesFollow || !takesPart(seedIndex)) {
+            seed->releaseSignature();
+            continue;
+        }
 
         copies.assign(1, seedIndex);
         for (const size_t otherIndex : *candidates) {
@@ -500,25 +510,25 @@ DQDuplicatesLocator::Groups DQDuplicatesLocator::findDuplicates(DQBucketAnalysis
         }
 
         std::shared_ptr<DQGroup> group;
-        for (const size_t index : copies) {
+        for (size_t at = 0; at < copies.size(); ++at) {
+            const size_t index = copies[at];
             const std::shared_ptr<DQFile> &member = members[index];
             prepareMember(*member, analysis, index);
             if (!group) {
                 // As DQGroup::create(seed) makes it, in a group object made ahead by the analysis.
                 group = analysis.takeEmptyGroup(analysis.contentClass(index));
                 if (group) {
-                    group->addFile(member);
+                    group->addFile(member, true);
                     group->setAllFilesForbidden(member->removeForbidden());
                 } else {
                     group = DQGroup::create(member);
                 }
             } else {
-                group->addFile(member);
+                group->addFile(member, at + 1 < copies.size());
             }
         }
         groups.append(group);
     }
-    return groups;
 }
 
 bool DQDuplicatesLocator::takesNoPart(const DQFile &member, bool isFolder) const

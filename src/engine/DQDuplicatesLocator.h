@@ -116,7 +116,8 @@ private:
     bool isRunning() const;
     bool isRunning(quint64 generation) const;
     void publishHierarchy(const std::shared_ptr<DQFilesHierarchy> &hierarchy, quint64 generation);
-    Groups findDuplicates(DQBucketAnalysis &analysis);
+    // Appends the groups the analysed bucket holds to groups.
+    void findDuplicates(DQBucketAnalysis &analysis, Groups &groups);
     void locateDuplicates(DQFilesHierarchy::SizeBuckets &buckets, DQReadingPool &pool);
     void prepareMember(DQFile &member, const DQBucketAnalysis &analysis, size_t index) const;
     static bool isUnlistedMusicFile(const DQFile &member);

@@ -40,6 +40,12 @@ public:
 private:
     static size_t pathHash(const QString &path);
     size_t keyOf(const QString &path) const { return m_key(path); }
+    // The key of the file's path; path is the path when it had to be made for it, null otherwise.
+    size_t keyOf(const DQFile &file, QString &path) const;
+    bool remove(const QString &path, size_t key);
+
+    // The longest path keyed from its folder's text and its name on the stack.
+    static constexpr qsizetype asciiKeyCapacity = 1024;
 
     KeyFunction m_key = &pathHash;
     // The files whose paths share their hash with an entry of m_files, which happens about once in

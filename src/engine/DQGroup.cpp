@@ -1,6 +1,7 @@
 #include "engine/DQGroup.h"
 
 #include "engine/DQFile.h"
+#include "engine/DQFolderPath.h"
 #include "engine/DQMetaGroupID.h"
 #include "engine/DQNodeType.h"
 #include "engine/DQNodeTypeGenerator.h"
@@ -122,6 +123,100 @@ bool isWalkedPath(const QString &path)
     return !path.contains(QLatin1String("//"));
 }
 
+// The index of the first component at which the two members' paths differ, as
+// DQPath::firstDifferingComponent answers it for the whole paths. Members the walk filed beside
+// different folders are told apart by the folders' shared texts where those already differ: the
+// whole path is its folder's components followed by the name's. firstPath is the first member's
+// whole path, made the first time it is needed.
+qsizetype firstDifferenceOf(const DQFile &first, const DQFile &other, QString &firstPath)
+{
+    const DQFolderPath *mine = first.folderPath();
+    const DQFolderPath *theirs = other.folderPath();
+    if (mine && theirs && mine->identity() != theirs->identity()) {
+        const qsizetype index = DQPath::firstDifferingComponent(mine->path(), theirs->path());
+        if (index >= 0)
+            return index;
+    }
+    if (firstPath.isNull())
+        firstPath = first.path();
+    return DQPath::firstDifferingComponent(firstPath, other.path());
+}
+
+// What a file URL's text puts before its path.
+constexpr QLatin1StringView kFileScheme("file://");
+
+// Characters QUrl writes as they stand in the path of a file URL.
+bool isPlainURLCharacter(char16_t unit)
+{
+    return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z') || (unit >= u'0' && unit <= u'9') ||
+           unit == u'-' || unit == u'.' || unit == u'_' || unit == u'~' || unit == u'/';
+}
+
+// The text DQPath::fileURL(path).toString(QUrl::FullyEncoded) gives for an absolute path of
+// plain characters and spaces (written "%20"), made without a URL in between; null for any other
+// path, which is left to QUrl. Nearly every folder name is of that kind.
+QString plainFileURLText(QStringView path)
+{
+    if (!path.startsWith(QLatin1Char('/')))
+        return QString();
+    qsizetype spaces = 0;
+    for (const QChar character : path) {
+        if (character == QLatin1Char(' '))
+            ++spaces;
+        else if (!isPlainURLCharacter(character.unicode()))
+            return QString();
+    }
+    QString text;
+    text.reserve(kFileScheme.size() + path.size() + 2 * spaces);
+    text.append(kFileScheme);
+    for (const QChar character : path) {
+        if (character == QLatin1Char(' '))
+            text.append(QLatin1String("%20"));
+        else
+            text.append(character);
+    }
+    return text;
+}
+
+// DQPath::appendingPathComponent(base, component) for a component (no slash in it, not empty):
+// a base that ends in its one slash only needs the name after it.
+QString appendingComponent(QStringView base, QStringView component)
+{
+    if (base.endsWith(QLatin1Char('/')) && !base.contains(QLatin1String("//"))) {
+        QString joined;
+        joined.reserve(base.size() + component.size());
+        joined.append(base);
+        joined.append(component);
+        return joined;
+    }
+    return DQPath::appendingPathComponent(base.toString(), component.toString());
+}
+
+// Whether a's path comes before b's ignoring case, as QString::compare answers it for the whole
+// paths. Members the walk filed beside different folders are told apart by the folders' texts
+// where those differ within the length both have: up to there the whole paths are those texts.
+// The cut is not made inside a surrogate pair, so that no character is compared by half.
+bool pathComesBefore(const DQFile &a, const DQFile &b)
+{
+    const DQFolderPath *aFolder = a.folderPath();
+    const DQFolderPath *bFolder = b.folderPath();
+    if (aFolder && bFolder && aFolder->identity() != bFolder->identity()) {
+        const QString &aText = aFolder->path();
+        const QString &bText = bFolder->path();
+        const qsizetype shared = std::min(aText.size(), bText.size());
+        if (shared > 0 && !aText.at(shared - 1).isHighSurrogate() && !bText.at(shared - 1).isHighSurrogate()) {
+            const int order =
+                QStringView(aText).first(shared).compare(QStringView(bText).first(shared), Qt::CaseInsensitive);
+            if (order != 0)
+                return order < 0;
+        }
+    }
+    return a.path().compare(b.path(), Qt::CaseInsensitive) < 0;
+}
+
+// Groups of up to this many members are put in table order in place, without a path per member.
+constexpr size_t kSmallGroup = 16;
+
 } // namespace
 
 std::shared_ptr<DQGroup> DQGroup::create(std::shared_ptr<DQFile> first)
@@ -147,7 +242,7 @@ DQGroup::~DQGroup()
     }
 }
 
-void DQGroup::addFile(const std::shared_ptr<DQFile> &file)
+void DQGroup::addFile(const std::shared_ptr<DQFile> &file, bool anotherFollows)
 {
     if (!file)
         return;
@@ -158,7 +253,7 @@ void DQGroup::addFile(const std::shared_ptr<DQFile> &file)
     file->setParentGroup(std::static_pointer_cast<DQGroup>(shared_from_this()));
     addChild(file);
     memberChanged();
-    analyseFileData(*file);
+    analyse(*file, anotherFollows);
     changeTotalSize(file->sizeOnDisk(), false);
 }
 
@@ -200,17 +295,17 @@ void DQGroup::takeOut(const std::shared_ptr<DQFile> &member, bool silently)
 
 void DQGroup::analyseFileData(const DQFile &file)
 {
+    analyse(file, false);
+}
+
+void DQGroup::analyse(const DQFile &file, bool anotherFollows)
+{
     setSignature(file.signature());
     if (size() == 0) {
         setSize(file.size());
         setSizeOnDisk(file.sizeOnDisk());
     }
-    if (name().isEmpty() || type() == DQNodeTypeUnknown) {
-        setName(file.title());
-        // The only place a group's name is set; a key made from the old one is of no use now.
-        std::lock_guard lock(m_lock);
-        m_nameSortKey.reset();
-    }
+    const bool nameDue = name().isEmpty() || type() == DQNodeTypeUnknown;
 
     const int fileType = file.type();
     if (fileType != DQNodeTypeUnknown) {
@@ -221,6 +316,15 @@ void DQGroup::analyseFileData(const DQFile &file)
             const bool bothPlainFolders = type() == DQNodeTypePlainFolder && fileType == DQNodeTypePlainFolder;
             setMixedGroup(!bothPlainFolders && file.uti() != utiType());
         }
+    }
+
+    // While the type is unknown every member names the group anew, so the name of one that is
+    // followed by another would only be replaced.
+    if (nameDue && !(anotherFollows && type() == DQNodeTypeUnknown)) {
+        setName(file.title());
+        // The only place a group's name is set; a key made from the old one is of no use now.
+        std::lock_guard lock(m_lock);
+        m_nameSortKey.reset();
     }
 
     const std::shared_ptr<DQNode> root = file.rootFolder();
@@ -276,30 +380,61 @@ QUrl DQGroup::pathURL() const
 
 QString DQGroup::basePathForFiles() const
 {
-    const Children members = childrenSnapshot();
+    return basePathOf(childrenSnapshot());
+}
+
+QString DQGroup::basePathOf(const Children &members) const
+{
     std::lock_guard lock(m_lock);
     if (!m_basePathString.isEmpty() || members.empty())
         return m_basePathString;
 
     // The first index at which some member's path leaves the first member's. The paths are
-    // compared in place: a scan prepares tens of thousands of groups on its own thread, and lists
-    // of every member's components cost it more than the rest of a group's preparation.
-    const QString first = members.front()->path();
+    // compared in place, most of them by their folders' texts alone: a scan prepares tens of
+    // thousands of groups on its reading threads, and a path per member costs it more than the
+    // rest of a group's preparation.
+    const DQFile &first = *members.front();
+    QString firstPath;
     qsizetype firstDifference = -1;
     for (auto it = std::next(members.begin()); it != members.end(); ++it) {
-        const qsizetype index = DQPath::firstDifferingComponent(first, (*it)->path());
+        const qsizetype index = firstDifferenceOf(first, **it, firstPath);
         if (index >= 0 && (firstDifference < 0 || index < firstDifference))
             firstDifference = index;
     }
 
     // Components 0 to firstDifference - 1 are shared; the base is the folder above the last of them.
-    QString base = QStringLiteral("/");
+    // Where only folders were compared, those components all lie in the first member's folder.
+    // It is written after the URL's scheme: for a base of plain characters alone, which nearly
+    // every one is, that is its URL text already.
+    QStringView source;
+    if (firstDifference > 2) {
+        const DQFolderPath *folder = first.folderPath();
+        if (firstPath.isNull() && !folder)
+            firstPath = first.path();
+        source = firstPath.isNull() ? QStringView(folder->path()) : QStringView(firstPath);
+    }
+    QString text;
+    text.reserve(kFileScheme.size() + 1 + source.size());
+    text.append(kFileScheme);
+    text.append(QLatin1Char('/'));
     for (qsizetype index = 1; index <= firstDifference - 2; ++index) {
-        base += DQPath::pathComponentAt(first, index);
-        base += QLatin1Char('/');
+        text += DQPath::pathComponentAt(source, index);
+        text += QLatin1Char('/');
     }
     m_sharesOnlyRoot = firstDifference >= 0 && firstDifference <= 1;
-    m_basePathString = DQPath::fileURL(base).toString(QUrl::FullyEncoded);
+    const QStringView base = QStringView(text).sliced(kFileScheme.size());
+    m_baseIsPlainURLPath =
+        std::all_of(base.begin(), base.end(), [](QChar character) { return isPlainURLCharacter(character.unicode()); });
+    if (m_baseIsPlainURLPath) {
+        m_basePathString = text;
+        return m_basePathString;
+    }
+    // The plain base is kept only where its URL text reads back as the very same path.
+    m_basePathString = plainFileURLText(base);
+    if (m_basePathString.isNull())
+        m_basePathString = DQPath::fileURL(base.toString()).toString(QUrl::FullyEncoded);
+    else
+        m_basePath = base.toString();
     return m_basePathString;
 }
 
@@ -311,20 +446,28 @@ QString DQGroup::commonPath() const
             return *m_commonPath;
     }
     QString common;
-    const std::shared_ptr<DQFile> first = firstMember();
-    if (first) {
-        const QString base = basePathForFiles();
+    // One look at the members serves the base and the first member alike.
+    const Children members = childrenSnapshot();
+    if (!members.empty()) {
+        const DQFile &first = *members.front();
+        const QString base = basePathOf(members);
         bool sharesOnlyRoot = false;
+        bool plainURL = false;
+        QString basePath;
         {
             std::lock_guard lock(m_lock);
             sharesOnlyRoot = m_sharesOnlyRoot;
+            plainURL = m_baseIsPlainURLPath && base == m_basePathString;
+            basePath = m_basePath;
         }
         if (sharesOnlyRoot) {
             // Members that meet only at the root share no folder below it; the first member's
             // top folder would name a place the others are not in.
             common = QStringLiteral("/");
+        } else if (plainURL) {
+            common = sharedFolderOf(first, QStringView(base).sliced(kFileScheme.size()));
         } else {
-            common = sharedFolderOf(*first, base);
+            common = sharedFolderOf(first, basePath.isEmpty() ? DQPath::fromFileURL(QUrl(base)) : basePath);
         }
     }
     std::lock_guard lock(m_lock);
@@ -333,12 +476,11 @@ QString DQGroup::commonPath() const
     return *m_commonPath;
 }
 
-QString DQGroup::sharedFolderOf(const DQFile &first, const QString &base) const
+QString DQGroup::sharedFolderOf(const DQFile &first, QStringView basePath) const
 {
     // The member's display path starts at the deepest shared folder, the base's own components
     // left out: the folder is the first member's component right below the base. Its name comes
     // from the source path: the title is for the eye, with escaped bytes shown as U+FFFD.
-    const QString basePath = DQPath::fromFileURL(QUrl(base));
     const qsizetype baseLength = DQPath::pathComponentsCount(basePath);
     // A plain member (no library record names its place) whose path is written as the walk
     // writes paths, which is every member a scan makes: its display path is its path's own
@@ -347,14 +489,14 @@ QString DQGroup::sharedFolderOf(const DQFile &first, const QString &base) const
         const QString path = first.path();
         if (isWalkedPath(path)) {
             const QStringView top = DQPath::pathComponentAt(path, baseLength);
-            return top.isNull() ? QString() : DQPath::appendingPathComponent(basePath, top.toString());
+            return top.isNull() ? QString() : appendingComponent(basePath, top);
         }
     }
     // Built outside our lock: it asks for the base path, and a library record may take a while.
     const std::optional<QString> top = DQPathComponentsBuilder::firstComponentSource(first);
     if (!top)
         return QString();
-    return DQPath::appendingPathComponent(basePath, DQPath::lastPathComponent(*top));
+    return DQPath::appendingPathComponent(basePath.toString(), DQPath::lastPathComponent(*top));
 }
 
 QByteArray DQGroup::sortKey(const QString &text)
@@ -399,26 +541,47 @@ std::shared_ptr<const DQGroup::Members> DQGroup::membersInTableOrder() const
             return m_membersInTableOrder;
         revision = m_membersRevision;
     }
-    struct Member
-    {
-        int place;
-        QString path;
-        std::shared_ptr<DQFile> file;
-    };
-    std::vector<Member> members;
-    for (const std::shared_ptr<DQFile> &file : childrenSnapshot())
-        members.push_back({tablePlaceOf(*file), file->path(), file});
     // Forbidden and library members keep the group's own order among themselves; only the plain
     // copies, the ones a user picks between, are put in path order.
-    std::stable_sort(members.begin(), members.end(), [](const Member &a, const Member &b) {
-        if (a.place != b.place)
-            return a.place < b.place;
-        return a.place == 2 && a.path.compare(b.path, Qt::CaseInsensitive) < 0;
-    });
-    auto ordered = std::make_shared<Members>();
-    ordered->reserve(members.size());
-    for (Member &member : members)
-        ordered->push_back(std::move(member.file));
+    auto ordered = std::make_shared<Members>(childrenSnapshot());
+    Members &list = *ordered;
+    if (list.size() <= kSmallGroup) {
+        // A stable insertion sort: nothing to allocate, and two or three members are the rule.
+        int places[kSmallGroup];
+        for (size_t i = 0; i < list.size(); ++i)
+            places[i] = tablePlaceOf(*list[i]);
+        for (size_t i = 1; i < list.size(); ++i) {
+            for (size_t j = i; j > 0; --j) {
+                const bool before = places[j] != places[j - 1]
+                                        ? places[j] < places[j - 1]
+                                        : places[j] == 2 && pathComesBefore(*list[j], *list[j - 1]);
+                if (!before)
+                    break;
+                std::swap(list[j], list[j - 1]);
+                std::swap(places[j], places[j - 1]);
+            }
+        }
+    } else {
+        struct Member
+        {
+            int place;
+            QString path;
+            std::shared_ptr<DQFile> file;
+        };
+        std::vector<Member> members;
+        members.reserve(list.size());
+        for (std::shared_ptr<DQFile> &file : list) {
+            const int place = tablePlaceOf(*file);
+            members.push_back({place, place == 2 ? file->path() : QString(), std::move(file)});
+        }
+        std::stable_sort(members.begin(), members.end(), [](const Member &a, const Member &b) {
+            if (a.place != b.place)
+                return a.place < b.place;
+            return a.place == 2 && a.path.compare(b.path, Qt::CaseInsensitive) < 0;
+        });
+        for (size_t i = 0; i < members.size(); ++i)
+            list[i] = std::move(members[i].file);
+    }
     std::lock_guard lock(m_lock);
     // Made outside the lock: another thread may have stored the order meanwhile, or the members
     // changed since we read them, in which case ours is not kept for the next caller.
@@ -453,6 +616,8 @@ void DQGroup::setBasePathString(const QString &basePath)
 {
     std::lock_guard lock(m_lock);
     m_basePathString = basePath;
+    m_basePath.clear();
+    m_baseIsPlainURLPath = false;
 }
 
 bool DQGroup::hardLinkCheck() const

@@ -36,8 +36,10 @@ public:
     ~DQGroup() override;
 
     // Adds a member: marks it ignored (it takes no further part in the search), makes its bookmark,
-    // points it here, appends it and adds its size on disk to the total.
-    void addFile(const std::shared_ptr<DQFile> &file);
+    // points it here, appends it and adds its size on disk to the total. anotherFollows says that
+    // the caller adds another member right after this one, before anyone looks at the group: a
+    // name that member would replace is then not worked out.
+    void addFile(const std::shared_ptr<DQFile> &file, bool anotherFollows = false);
     // Takes a member out with every notice and clears its parentGroup. A file that is not a member
     // is left alone.
     void removeFile(const std::shared_ptr<DQFile> &file);
@@ -145,16 +147,21 @@ public:
     void setUtiType(const QString &utiType);
 
 private:
+    // analyseFileData, told whether another member joins right after this one.
+    void analyse(const DQFile &file, bool anotherFollows);
     std::shared_ptr<DQFile> firstMember() const;
     bool isMember(const DQFile &file) const;
     void takeOut(const std::shared_ptr<DQFile> &member, bool silently);
     // Runs change under the lock between the will-change and did-change notices for key.
     template<typename Change>
     void announcedChange(const QString &key, Change &&change);
+    // basePathForFiles for these members, the group's as read a moment ago.
+    QString basePathOf(const Children &members) const;
     // The key in slot, made from the text first if need be.
     QByteArray keptSortKey(std::optional<QByteArray> &slot, QString (DQGroup::*text)() const) const;
-    // The common path of members whose base path is base, with first as the first member.
-    QString sharedFolderOf(const DQFile &first, const QString &base) const;
+    // The common path of members whose base folder is basePath (a plain path), with first as the
+    // first member.
+    QString sharedFolderOf(const DQFile &first, QStringView basePath) const;
     // Adds to the total, or takes away without going below 0; announced.
     void changeTotalSize(quint64 amount, bool subtract);
 
@@ -165,6 +172,10 @@ private:
     qint64 m_filesToRemoveCount = 0;
     QString m_utiType;
     mutable QString m_basePathString;
+    // The path m_basePathString is the URL of, where it was made here and reads back as it stands:
+    // the text after the scheme when that is the path itself, else m_basePath.
+    mutable bool m_baseIsPlainURLPath = false;
+    mutable QString m_basePath;
     mutable bool m_sharesOnlyRoot = false;
     mutable std::optional<QString> m_commonPath;
     mutable std::optional<QByteArray> m_commonPathSortKey;

@@ -1,6 +1,8 @@
 #include "engine/DQFileTable.h"
 
 #include "engine/DQFile.h"
+#include "engine/DQFolderPath.h"
+#include "platform/DQPath.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
@@ -79,6 +81,55 @@ TEST_P(DQFileTableTest, aLaterFileWithTheSamePathReplacesTheEarlier)
     files.remove("/p/b");
     EXPECT_TRUE(copy.contains("/p/b"));
     EXPECT_FALSE(files.contains("/p/b"));
+}
+
+// A walked file is keyed from its folder and name without its path being put together; it must
+// land where its whole path is looked up, and replace or be replaced by a file of the same path
+// entered either way.
+TEST(DQFileTableWalkedTest, aWalkedFileIsKeyedAsItsWholePath)
+{
+    struct Case
+    {
+        QString folder;
+        QString name;
+    };
+    const Case cases[] = {
+        {"/p/q", "a.txt"},
+        {"/", "x"},
+        {"/p q/r", "with space"},
+        {"/caf\u00e9", "x"},
+        {"/p", "na\u00efve"},
+        {DQPath::fromNative(QByteArray("/d/\xFF")), "x"},
+        {"/p", DQPath::fromNative(QByteArray("x\x80"))},
+        {"/" + QString(1100, QLatin1Char('f')), "long"},
+        {"/" + QString(1017, QLatin1Char('f')), "ab"},
+        {"/" + QString(1022, QLatin1Char('f')), "x"},
+        {"/" + QString(1022, QLatin1Char('f')), ""},
+        {"/p/", "x"},
+        {"", "x"},
+    };
+    for (const Case &c : cases) {
+        const auto walked = DQFile::createInFolder(DQFolderPath(c.folder), c.name, 1, 1);
+        const QString path = walked->path();
+        SCOPED_TRACE(path.toStdString());
+        DQFileTable files;
+        files.insert(fileAt("/p/other"));
+        files.insert(walked);
+        EXPECT_EQ(files.value(path), walked);
+
+        const auto whole = DQFile::create(path, QString(), 1);
+        files.insert(whole);
+        EXPECT_EQ(files.size(), 2);
+        EXPECT_EQ(files.value(path), whole);
+
+        const auto again = DQFile::createInFolder(DQFolderPath(c.folder), c.name, 1, 1);
+        files.insert(again);
+        EXPECT_EQ(files.size(), 2);
+        EXPECT_EQ(files.value(path), again);
+        EXPECT_TRUE(files.remove(path));
+        EXPECT_FALSE(files.contains(path));
+        EXPECT_EQ(files.size(), 1);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, DQFileTableTest, testing::Bool(), [](const testing::TestParamInfo<bool> &info) {

@@ -2,6 +2,7 @@
 
 #include "engine/DQFile.h"
 #include "engine/DQFolder.h"
+#include "engine/DQFolderPath.h"
 #include "engine/DQMetaGroupID.h"
 #include "engine/DQNodeType.h"
 #include "engine/DQPathComponentsBuilder.h"
@@ -11,6 +12,7 @@
 
 #include <QCollator>
 #include <QLocale>
+#include <QMap>
 #include <QObject>
 #include <QStringList>
 
@@ -537,3 +539,129 @@ TEST(GroupTest, theMembersTableOrderFollowsJoiningLeavingAndChangedMembers)
 }
 
 } // namespace
+
+namespace {
+
+// A member made as the walk makes it, beside a folder path: the same handle for every member of
+// one folder, or a handle of its own for each member.
+std::shared_ptr<DQFile> walkedFile(const QString &path, QMap<QString, DQFolderPath> *folders)
+{
+    const QString folderText = DQPath::deletingLastPathComponent(path);
+    DQFolderPath folder(folderText);
+    if (folders) {
+        if (!folders->contains(folderText))
+            folders->insert(folderText, folder);
+        folder = folders->value(folderText);
+    }
+    auto file = DQFile::createInFolder(folder, DQPath::lastPathComponent(path), 2048, 4096);
+    file->setType(DQNodeTypeDocument);
+    return file;
+}
+
+std::shared_ptr<DQGroup> walkedGroupOf(const QStringList &paths, bool shareFolders)
+{
+    QMap<QString, DQFolderPath> folders;
+    std::shared_ptr<DQGroup> group;
+    for (const QString &path : paths) {
+        const auto file = walkedFile(path, shareFolders ? &folders : nullptr);
+        EXPECT_EQ(file->path(), path);
+        if (!group)
+            group = DQGroup::create(file);
+        else
+            group->addFile(file);
+    }
+    return group;
+}
+
+} // namespace
+
+// Members the walk filed beside their folders are compared by the folders' texts where that
+// settles it; whatever the names hold, their groups must answer what groups of whole paths do.
+TEST(GroupTest, walkedMembersGiveTheBaseCommonPathAndOrderOfWholePaths)
+{
+    QList<QStringList> cases = {
+        {"/Users/me/A/x", "/Users/me/B/x"},
+        {"/a/b/c/x", "/a/d/z", "/a/b/c/y"},
+        {"/a/x", "/b/x"},
+        {"/x", "/y", "/z"},
+        {"/a/b/x", "/a/b/y"},
+        {"/a/b/x", "/a/b/x/y"},
+        {"/a/b/x/y", "/a/b/x"},
+        {"/a/b/x", "/a/bc/x", "/a/b/c/x"},
+        {"/A/x", "/a/y", "/B/z", "/b/w"},
+        {"/deep/1/2/3/4/5/6/x", "/deep/1/2/3/4/5/6/y", "/deep/1/2/3/4/5/7/y"},
+        {"/srv/share one/a b/x", "/srv/share one/a b/y", "/srv/Share one/a b/y"},
+        {"/d/\U0001F600/x", "/d/\U0001F601/x", "/d/\U0001F600a/x"},
+        {"/d/\U00010400b/x", "/d/\U00010428a/x", "/d/\U00010400/x"},
+        {"/data/caf\u00e9/A/x", "/data/caf\u00c9/B/y", "/data/cafe/B/y"},
+        {DQPath::fromNative(QByteArray("/data/caf\xE9/A/x\x80")), DQPath::fromNative(QByteArray("/data/caf\xE9/B/y"))},
+        {DQPath::fromNative(QByteArray("/d/\xFF/\xFE/x")), DQPath::fromNative(QByteArray("/d/\xFF/\xFE/y")),
+         DQPath::fromNative(QByteArray("/d/\xFF/\xFF/y"))},
+    };
+    // Every printable ASCII character inside the shared folders' names, where the URL text is made.
+    for (char16_t unit = 0x20; unit < 0x7F; ++unit) {
+        if (unit == u'/')
+            continue;
+        const QString name = QStringLiteral("a") + QChar(unit) + QStringLiteral("b");
+        cases.append({"/top/" + name + "/in/x/f", "/top/" + name + "/in/y/f"});
+    }
+    // More members than are ordered in place.
+    QStringList many;
+    for (int i = 0; i < 20; ++i)
+        many << QStringLiteral("/m/%1/%2/f").arg(QChar(u'a' + (i * 7) % 20)).arg(i % 3 ? "Sub" : "sub");
+    cases.append(many);
+
+    for (const QStringList &paths : cases) {
+        SCOPED_TRACE(paths.join(QStringLiteral(", ")).toStdString());
+        const ListedPaths expected = pathsFromComponentLists(paths);
+        QStringList expectedOrder = paths;
+        std::stable_sort(expectedOrder.begin(), expectedOrder.end(),
+                         [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+        const auto whole = groupOf(paths);
+        for (const bool shareFolders : {true, false}) {
+            SCOPED_TRACE(shareFolders ? "shared folders" : "a folder handle per member");
+            const auto walked = walkedGroupOf(paths, shareFolders);
+            walked->prepareForResults();
+            EXPECT_EQ(walked->basePathString(), expected.base);
+            EXPECT_EQ(walked->basePathForFiles(), whole->basePathForFiles());
+            EXPECT_EQ(walked->commonPath(), expected.common);
+            EXPECT_EQ(walked->commonPath(), whole->commonPath());
+            EXPECT_EQ(walked->commonPathSortKey(), whole->commonPathSortKey());
+            EXPECT_EQ(pathsOf(*walked->membersInTableOrder()), expectedOrder);
+            EXPECT_EQ(pathsOf(*whole->membersInTableOrder()), expectedOrder);
+        }
+    }
+}
+
+// Members added in a row, each but the last said to be followed by another, leave the group as
+// adding them one by one does: the names skipped are those a later member replaces.
+TEST(GroupTest, membersAddedInARowNameTheGroupAsMembersAddedOneByOne)
+{
+    struct Member
+    {
+        const char *path;
+        int type;
+    };
+    const std::vector<std::vector<Member>> cases = {
+        {{"/a/one.bin", DQNodeTypeUnknown}, {"/b/two.bin", DQNodeTypeUnknown}, {"/c/three.bin", DQNodeTypeUnknown}},
+        {{"/a/one.txt", DQNodeTypeDocument}, {"/b/two.bin", DQNodeTypeUnknown}, {"/c/three.bin", DQNodeTypeUnknown}},
+        {{"/a/one.bin", DQNodeTypeUnknown}, {"/b/two.txt", DQNodeTypeDocument}, {"/c/three.bin", DQNodeTypeUnknown}},
+        {{"/a/one.bin", DQNodeTypeUnknown}, {"/b/two.bin", DQNodeTypeUnknown}, {"/c/three.jpg", DQNodeTypePicture}},
+        {{"/a/.bin", DQNodeTypeUnknown}, {"/b/two.txt", DQNodeTypeDocument}, {"/c/three.jpg", DQNodeTypePicture}},
+        {{"/a/one.txt", DQNodeTypeDocument}, {"/b/two.jpg", DQNodeTypePicture}},
+    };
+    for (const std::vector<Member> &members : cases) {
+        SCOPED_TRACE(members.front().path);
+        const auto oneByOne = DQGroup::create(nullptr);
+        const auto inARow = DQGroup::create(nullptr);
+        for (size_t at = 0; at < members.size(); ++at) {
+            oneByOne->addFile(makeFile(members[at].path, 4096, members[at].type));
+            inARow->addFile(makeFile(members[at].path, 4096, members[at].type), at + 1 < members.size());
+        }
+        EXPECT_EQ(inARow->name(), oneByOne->name());
+        EXPECT_EQ(inARow->type(), oneByOne->type());
+        EXPECT_EQ(inARow->utiType(), oneByOne->utiType());
+        EXPECT_EQ(inARow->mixedGroup(), oneByOne->mixedGroup());
+        EXPECT_EQ(inARow->nameSortKey(), oneByOne->nameSortKey());
+    }
+}
