@@ -19,7 +19,6 @@
 #include "engine/DQReadingPool.h"
 #include "platform/DQMainThread.h"
 #include "platform/DQNotificationCenter.h"
-#include "platform/DQPath.h"
 #include "platform/DQUserDefaults.h"
 
 #include <QCoreApplication>
@@ -39,8 +38,9 @@ void printGroups(const DQDuplicatesController &store)
     for (const std::shared_ptr<DQGroup> &group : store.allDuplicatesGroups()) {
         for (const std::shared_ptr<DQFile> &member : group->childrenSnapshot()) {
             // The name's own bytes, as the other finders print them.
-            const QByteArray path = DQPath::toNative(member->path());
-            std::fwrite(path.constData(), 1, size_t(path.size()), stdout);
+            DQNode::NativeBytes path;
+            member->nativePath(path);
+            std::fputs(path.bytes(), stdout);
             std::fputc('\n', stdout);
         }
         std::fputc('\n', stdout);
