@@ -22,8 +22,7 @@ size_t DQFileTable::keyOf(const DQFile &file, QString &path) const
         char16_t units[asciiKeyCapacity];
         qsizetype length = folderText.size();
         std::copy_n(folderText.utf16(), length, units);
-        // Joined as the node joins them: no second slash after a folder path that ends in one.
-        if (length == 0 || units[length - 1] != u'/')
+        if (folder->slashesBeforeName())
             units[length++] = u'/';
         DQNode::NativeBytes name;
         file.nativeName(name);

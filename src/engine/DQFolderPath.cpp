@@ -38,12 +38,11 @@ const QString &DQFolderPath::path() const
 QString DQFolderPath::prefix(qsizetype nameLength) const
 {
     const QString &folder = path();
-    // Asked for every path a node puts together: no out-of-line call for one character.
-    const bool slashed = !folder.isEmpty() && folder.back() == QLatin1Char('/');
+    const bool slash = slashesBeforeName();
     QString whole;
-    whole.reserve(folder.size() + (slashed ? 0 : 1) + nameLength);
+    whole.reserve(folder.size() + (slash ? 1 : 0) + nameLength);
     whole.append(folder);
-    if (!slashed)
+    if (slash)
         whole.append(QLatin1Char('/'));
     return whole;
 }

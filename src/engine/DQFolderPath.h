@@ -27,6 +27,12 @@ public:
     // The path of the entry named name in this folder, written as the walk writes it: no second
     // slash after a folder path that ends in one (the root "/").
     QString joined(const QString &name) const;
+    // Whether joined() puts a slash between the path and a name: not after a path that ends in one.
+    bool slashesBeforeName() const
+    {
+        const QString &folder = path();
+        return folder.isEmpty() || folder.back() != QLatin1Char('/');
+    }
     // What joined() puts before the name, with room reserved for a name of nameLength characters:
     // for a caller that appends a name it does not hold as a QString.
     QString prefix(qsizetype nameLength) const;

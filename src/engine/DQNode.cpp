@@ -227,12 +227,19 @@ int DQNode::adoptTypeIfUnknown(int type) const
     return expected;
 }
 
+const QString *DQNode::renamedPath() const
+{
+    // Only a node given a path since it was made has one: the others are spared the lookup, a
+    // block or two away.
+    const Extras *existing = flag(FlagRenamed) ? existingExtras() : nullptr;
+    const Extras::RenamedPath *renamed = existing ? existing->renamedPath() : nullptr;
+    return renamed ? &renamed->path : nullptr;
+}
+
 QString DQNode::path() const
 {
-    if (const Extras *existing = flag(FlagRenamed) ? existingExtras() : nullptr) {
-        if (const Extras::RenamedPath *renamed = existing->renamedPath())
-            return renamed->path;
-    }
+    if (const QString *renamed = renamedPath())
+        return *renamed;
     if (m_folder.isNull())
         return m_path.toString();
     // Put together in one allocation, from the compact name.
@@ -243,20 +250,12 @@ QString DQNode::path() const
 
 QLatin1StringView DQNode::latin1FileName() const
 {
-    if (m_folder.isNull())
-        return QLatin1StringView();
-    if (const Extras *existing = flag(FlagRenamed) ? existingExtras() : nullptr; existing && existing->renamedPath())
-        return QLatin1StringView();
-    return m_path.latin1();
+    return folderPath() ? m_path.latin1() : QLatin1StringView();
 }
 
 QString DQNode::fileName() const
 {
-    const Extras *existing = flag(FlagRenamed) ? existingExtras() : nullptr;
-    const bool renamed = existing && existing->renamedPath();
-    if (m_folder.isNull() || renamed)
-        return DQPath::lastPathComponent(path());
-    return m_path.toString();
+    return folderPath() ? m_path.toString() : DQPath::lastPathComponent(path());
 }
 
 namespace {
@@ -306,8 +305,7 @@ void DQNode::nativePath(NativeBytes &out) const
         const QString &folderText = folder->path();
         const QLatin1StringView name = m_path.latin1();
         qsizetype end = copiedAscii(folderText.utf16(), folderText.size(), out.m_stack, 0, NativeBytes::stackCapacity);
-        // Written as path() writes it: no second slash after a folder path that ends in one.
-        if (end >= 0 && !(end > 0 && out.m_stack[end - 1] == '/'))
+        if (end >= 0 && folder->slashesBeforeName())
             end = copiedAscii("/", 1, out.m_stack, end, NativeBytes::stackCapacity);
         end = name.isNull() ? -1 : copiedAscii(name.data(), name.size(), out.m_stack, end, NativeBytes::stackCapacity);
         if (end >= 0) {
@@ -321,10 +319,7 @@ void DQNode::nativePath(NativeBytes &out) const
 
 const DQFolderPath *DQNode::folderPath() const
 {
-    const Extras *existing = flag(FlagRenamed) ? existingExtras() : nullptr;
-    if (m_folder.isNull() || (existing && existing->renamedPath()))
-        return nullptr;
-    return &m_folder;
+    return m_folder.isNull() || renamedPath() ? nullptr : &m_folder;
 }
 
 void DQNode::setPath(const QString &path)

@@ -238,6 +238,8 @@ private:
     struct Extras;
     Extras &extras() const;
     Extras *existingExtras() const { return m_extras.load(std::memory_order_acquire); }
+    // The path the node was given after it was made, if it was.
+    const QString *renamedPath() const;
     // The byte of m_flags from bit shift on.
     quint32 placeIn(unsigned shift) const;
     void setPlaceIn(unsigned shift, quint32 place);
