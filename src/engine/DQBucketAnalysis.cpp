@@ -372,7 +372,7 @@ void DQBucketAnalysis::sign(size_t index, bool keepContent, const StopCheck &sho
             Q_ASSERT(digest.size() == DQContentDigest::length);
             std::copy_n(digest.constData(), sizeof(made.digest), made.digest);
         }
-        m_state[index].signature = std::move(signature);
+        made.signature = std::move(signature);
         return;
     }
     // One open serves the signature and the confirmation of the copies: the bytes go to the
@@ -392,7 +392,7 @@ void DQBucketAnalysis::sign(size_t index, bool keepContent, const StopCheck &sho
     if (read)
         DQContentDigest::digest(bytes, size_t(size), made.digest);
     if (room && unchanged)
-        m_state[index].content = QByteArray::fromRawData(bytes, qsizetype(size));
+        made.content = QByteArray::fromRawData(bytes, qsizetype(size));
 }
 
 size_t DQBucketAnalysis::classedCount() const
@@ -406,8 +406,8 @@ size_t DQBucketAnalysis::classedCount() const
 std::shared_ptr<const DQSignature> DQBucketAnalysis::madeSignature(size_t index) const
 {
     const MemberState &made = m_state[index];
-    if (m_state[index].signature || !made.signedMember)
-        return m_state[index].signature;
+    if (made.signature || !made.signedMember)
+        return made.signature;
     return std::make_shared<const DQSignature>(
         DQSignature::ofDigest(m_members[index]->size(), made.usable ? made.digest : nullptr));
 }

@@ -491,7 +491,7 @@ void DQDuplicatesLocator::findDuplicates(DQBucketAnalysis &analysis, Groups &gro
 
         // Decided in full before anything is built: a group that is not kept leaves no trace, so
         // the files inside folders that were not taken for copies take part in their own buckets.
-        const auto letGo = [&members, &copies] {
+        const auto letGo = [&members] {
             for (const size_t index : copies)
                 members[index]->releaseSignature();
         };
