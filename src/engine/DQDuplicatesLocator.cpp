@@ -237,7 +237,7 @@ void DQDuplicatesLocator::asyncScanPaths(const QStringList &paths, quint64 gener
         DQNodeCache::sharedCache().resetCache();
         setPaths(paths);
         // One pool for walking and comparing: its threads reuse what the walk's nodes leave behind.
-        DQReadingPool pool(DQReadingPool::defaultThreadCount());
+        DQReadingPool pool(DQReadingPool::defaultThreadCount(), DQReadingPool::defaultThreadsWhileCached());
         auto walk = std::make_shared<DQFilesHierarchy>(pathsToScan(), processHome);
         walk->setWalkingPool(&pool);
         walk->setNodeDelegate(this);
@@ -306,7 +306,7 @@ void DQDuplicatesLocator::updateProgress(double step, double delay)
 
 void DQDuplicatesLocator::locateDuplicatesInDictionary(DQFilesHierarchy::SizeBuckets &buckets)
 {
-    DQReadingPool pool(DQReadingPool::defaultThreadCount());
+    DQReadingPool pool(DQReadingPool::defaultThreadCount(), DQReadingPool::defaultThreadsWhileCached());
     locateDuplicates(buckets, pool);
 }
 

@@ -45,11 +45,18 @@ private:
     std::condition_variable m_done;
 };
 
-DQReadingPool::DQReadingPool(unsigned threadCount)
+DQReadingPool::DQReadingPool(unsigned threadCount) : DQReadingPool(threadCount, threadCount, nullptr) {}
+
+DQReadingPool::DQReadingPool(unsigned threadCount, unsigned threadsWhileCached, ReadCounter counter)
+    : m_width(std::min(threadsWhileCached, threadCount))
+    , m_threadsWhileCached(std::min(threadsWhileCached, threadCount))
+    , m_counter(m_threadsWhileCached < threadCount ? std::move(counter) : nullptr)
 {
+    if (m_counter)
+        m_judged = m_counter();
     m_threads.reserve(threadCount);
     for (unsigned i = 0; i < threadCount; ++i)
-        m_threads.emplace_back([this] { threadLoop(); });
+        m_threads.emplace_back([this, i] { threadLoop(i); });
 }
 
 DQReadingPool::~DQReadingPool()
@@ -61,6 +68,7 @@ DQReadingPool::~DQReadingPool()
         m_queued.store(0, std::memory_order_relaxed);
     }
     m_wakeUp.notify_all();
+    m_widened.notify_all();
     for (std::thread &thread : m_threads)
         thread.join();
 }
@@ -69,6 +77,36 @@ unsigned DQReadingPool::defaultThreadCount()
 {
     const unsigned machine = std::thread::hardware_concurrency();
     return std::clamp(machine, 1u, maxThreads);
+}
+
+unsigned DQReadingPool::defaultThreadsWhileCached()
+{
+    return std::min(defaultThreadCount(), maxThreadsWhileCached);
+}
+
+void DQReadingPool::judgeReadsLocked()
+{
+    if (!m_counter)
+        return;
+    const DQRegularFile::ReadCounts now = m_counter();
+    const quint64 reads = now.reads - m_judged.reads;
+    if (reads < readsJudgedTogether)
+        return;
+    const quint64 waited = now.waited - m_judged.waited;
+    m_judged = now;
+    const unsigned before = m_width.load(std::memory_order_relaxed);
+    unsigned width = before;
+    if (waited * widenAtOneIn >= reads)
+        width = unsigned(m_threads.size());
+    else if (waited * narrowBelowOneIn < reads)
+        width = m_threadsWhileCached;
+    if (width == before)
+        return;
+    m_width.store(width, std::memory_order_relaxed);
+    if (width > before)
+        m_widened.notify_all();
+    else
+        m_wakeUp.notify_all(); // the threads now past the width step aside
 }
 
 bool DQReadingPool::run(Task &task)
@@ -88,6 +126,7 @@ DQReadingPool::TaskHandle DQReadingPool::submit(std::function<void()> fn)
         std::lock_guard lock(m_mutex);
         m_queue.push_back(task);
         m_queued.fetch_add(1, std::memory_order_relaxed);
+        judgeReadsLocked();
     }
     m_wakeUp.notify_one();
     return task;
@@ -111,7 +150,7 @@ void DQReadingPool::parallelFor(size_t count, const std::function<void(size_t)> 
              i = next->fetch_add(1, std::memory_order_relaxed))
             fn(i);
     };
-    const size_t helpers = std::min<size_t>(m_threads.size(), count - 1);
+    const size_t helpers = std::min<size_t>(width(), count - 1);
     std::vector<TaskHandle> tasks;
     tasks.reserve(helpers);
     for (size_t i = 0; i < helpers; ++i)
@@ -122,22 +161,32 @@ void DQReadingPool::parallelFor(size_t count, const std::function<void(size_t)> 
         wait(task);
 }
 
-void DQReadingPool::threadLoop()
+void DQReadingPool::threadLoop(unsigned index)
 {
     DQBackground::setCurrentThreadName(QStringLiteral("Dupliqa reader"));
+    std::unique_lock lock(m_mutex);
     for (;;) {
-        TaskHandle task;
-        {
-            std::unique_lock lock(m_mutex);
-            m_waiting.fetch_add(1, std::memory_order_relaxed);
-            m_wakeUp.wait(lock, [this] { return m_closing || !m_queue.empty(); });
-            m_waiting.fetch_sub(1, std::memory_order_relaxed);
-            if (m_closing)
-                return;
-            task = std::move(m_queue.front());
-            m_queue.pop_front();
-            m_queued.fetch_sub(1, std::memory_order_relaxed);
+        const auto outside = [this, index] { return index >= m_width.load(std::memory_order_relaxed); };
+        m_widened.wait(lock, [this, &outside] { return m_closing || !outside(); });
+        if (m_closing)
+            return;
+        m_waiting.fetch_add(1, std::memory_order_relaxed);
+        m_wakeUp.wait(lock, [this, &outside] { return m_closing || !m_queue.empty() || outside(); });
+        m_waiting.fetch_sub(1, std::memory_order_relaxed);
+        if (m_closing)
+            return;
+        judgeReadsLocked();
+        if (outside()) {
+            if (!m_queue.empty())
+                m_wakeUp.notify_one(); // the work this thread was woken for goes to another
+            continue;
         }
+        TaskHandle task = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_queued.fetch_sub(1, std::memory_order_relaxed);
+        lock.unlock();
         run(*task);
+        task.reset(); // what the work captured goes before the lock is taken again
+        lock.lock();
     }
 }

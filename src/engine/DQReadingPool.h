@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/DQRegularFile.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
@@ -20,14 +22,29 @@
 //
 // Waiting never deadlocks, even from inside the pool: a task that no thread has begun yet is run
 // by whoever waits for it.
+//
+// How many of its threads take work can follow the reading. Reading what the page cache holds is
+// the kernel's work alone, and past a few threads each one costs more in the kernel's shared
+// locks than it saves; reading what is still on the disk is waiting, and every thread keeps one
+// more read on its way. A pool made with a width for cached reading lets only that many threads
+// take work while the reads come from memory, all of them while reads wait for the disk, and
+// judges again after every readsJudgedTogether reads (DQRegularFile::readCounts). The threads
+// set aside wait on their own, where queued work does not wake them.
 class DQReadingPool
 {
 public:
     class Task;
     using TaskHandle = std::shared_ptr<Task>;
 
-    // threadCount 0 makes a pool without threads: every task runs when it is waited for.
+    using ReadCounter = std::function<DQRegularFile::ReadCounts()>;
+
+    // threadCount 0 makes a pool without threads: every task runs when it is waited for. All the
+    // threads take work.
     explicit DQReadingPool(unsigned threadCount);
+    // threadCount threads, of which threadsWhileCached take work while the reads counted by
+    // counter come from memory.
+    DQReadingPool(unsigned threadCount, unsigned threadsWhileCached,
+                  ReadCounter counter = &DQRegularFile::readCounts);
     ~DQReadingPool();
 
     DQReadingPool(const DQReadingPool &) = delete;
@@ -41,8 +58,20 @@ public:
     // that memory.
     static unsigned defaultThreadCount();
     static constexpr unsigned maxThreads = 8;
+    // The width for cached reading, measured on 15 cores at 200,000 files from a warm cache:
+    // against 8 threads, 5 take a tenth less CPU time for a fifth more wall time, 4 no less CPU
+    // for half again the wall time.
+    static unsigned defaultThreadsWhileCached();
+    static constexpr unsigned maxThreadsWhileCached = 5;
+    // Reads wait for the disk when at least one in widenAtOneIn waited since the last judgement,
+    // and come from memory when fewer than one in narrowBelowOneIn did.
+    static constexpr quint64 readsJudgedTogether = 256;
+    static constexpr quint64 widenAtOneIn = 16;
+    static constexpr quint64 narrowBelowOneIn = 64;
 
     unsigned threadCount() const { return unsigned(m_threads.size()); }
+    // How many threads take work now.
+    unsigned width() const { return m_width.load(std::memory_order_relaxed); }
     // Whether a thread waits with nothing queued for it: work handed on now starts at once. A
     // hint only, which may be stale by the time it is acted on.
     bool hasIdleThread() const
@@ -60,14 +89,21 @@ public:
     void parallelFor(size_t count, const std::function<void(size_t)> &fn);
 
 private:
-    void threadLoop();
+    void threadLoop(unsigned index);
     static bool run(Task &task);
+    // Called with m_mutex held.
+    void judgeReadsLocked();
 
     std::mutex m_mutex;
     std::condition_variable m_wakeUp;
+    std::condition_variable m_widened; // for the threads set aside
     std::deque<TaskHandle> m_queue;
     bool m_closing = false;
     std::vector<std::thread> m_threads;
     std::atomic<int> m_waiting{0}; // threads waiting for work
     std::atomic<int> m_queued{0};  // tasks in m_queue
+    std::atomic<unsigned> m_width{0};
+    unsigned m_threadsWhileCached = 0;
+    ReadCounter m_counter;
+    DQRegularFile::ReadCounts m_judged; // the counts at the last judgement
 };

@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -22,6 +23,22 @@ namespace {
 // on reading a regular file, which is all that is ever read.
 constexpr int fileFlags = O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC;
 constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
+
+std::atomic<quint64> s_reads{0};
+std::atomic<quint64> s_readsThatWaited{0};
+
+// Reads of this thread not yet added to s_reads.
+thread_local unsigned t_uncountedReads = 0;
+
+void countRead(bool waited)
+{
+    if (waited)
+        s_readsThatWaited.fetch_add(1, std::memory_order_relaxed);
+    if (++t_uncountedReads == DQRegularFile::readsCountedTogether) {
+        s_reads.fetch_add(t_uncountedReads, std::memory_order_relaxed);
+        t_uncountedReads = 0;
+    }
+}
 
 std::atomic<bool> s_hasObserver{false};
 std::mutex s_observerMutex;
@@ -73,10 +90,13 @@ DQRegularFile::~DQRegularFile()
     close();
 }
 
-DQRegularFile::DQRegularFile(DQRegularFile &&other) noexcept : m_fd(other.m_fd), m_openedSize(other.m_openedSize)
+DQRegularFile::DQRegularFile(DQRegularFile &&other) noexcept
+    : m_fd(other.m_fd)
+    , m_openedSize(other.m_openedSize)
+    , m_triesMemoryFirst(other.m_triesMemoryFirst)
 {
     other.m_fd = -1;
-    other.m_openedSize = 0;
+    other.close();
 }
 
 DQRegularFile &DQRegularFile::operator=(DQRegularFile &&other) noexcept
@@ -85,8 +105,9 @@ DQRegularFile &DQRegularFile::operator=(DQRegularFile &&other) noexcept
         close();
         m_fd = other.m_fd;
         m_openedSize = other.m_openedSize;
+        m_triesMemoryFirst = other.m_triesMemoryFirst;
         other.m_fd = -1;
-        other.m_openedSize = 0;
+        other.close();
     }
     return *this;
 }
@@ -169,6 +190,7 @@ void DQRegularFile::close()
     closeQuietly(m_fd);
     m_fd = -1;
     m_openedSize = 0;
+    m_triesMemoryFirst = true;
 }
 
 std::optional<quint64> DQRegularFile::currentSize() const
@@ -183,24 +205,55 @@ bool DQRegularFile::readAt(quint64 offset, char *buffer, quint64 count) const
 {
     if (m_fd < 0)
         return false;
+    // RWF_NOWAIT hands out only bytes already in memory, and fails with EAGAIN when there are none
+    // yet, having started reading them in. Only then is the read made to wait; it costs no call
+    // while the files come from memory.
+    bool waited = false;
+    bool plain = !m_triesMemoryFirst;
     while (count > 0) {
         if (offset > static_cast<quint64>(std::numeric_limits<off_t>::max()))
             return false;
         // One call never asks for more than the system hands out per read anyway.
         const size_t ask = static_cast<size_t>(std::min<quint64>(count, quint64(1) << 30));
+        if (!plain) {
+            struct iovec into = {buffer, ask};
+            const ssize_t got = ::preadv2(m_fd, &into, 1, static_cast<off_t>(offset), RWF_NOWAIT);
+            if (got > 0) {
+                buffer += got;
+                offset += static_cast<quint64>(got);
+                count -= static_cast<quint64>(got);
+                continue;
+            }
+            if (got < 0 && errno == EINTR)
+                continue;
+            // The end of the file (which only the ordinary read below may tell), bytes still on
+            // the disk, or a file system that cannot read from memory alone.
+            plain = true;
+            if (got < 0 && errno == EAGAIN)
+                waited = true;
+            else if (got < 0 && (errno == EOPNOTSUPP || errno == EINVAL || errno == ENOSYS))
+                m_triesMemoryFirst = false;
+            continue;
+        }
         const ssize_t got = ::pread(m_fd, buffer, ask, static_cast<off_t>(offset));
         if (got < 0) {
             if (errno == EINTR)
                 continue;
-            return false;
+            break;
         }
         if (got == 0)
-            return false; // The file ends before the size recorded for it: it shrank.
+            break; // The file ends before the size recorded for it: it shrank.
         buffer += got;
         offset += static_cast<quint64>(got);
         count -= static_cast<quint64>(got);
     }
-    return true;
+    countRead(waited);
+    return count == 0;
+}
+
+DQRegularFile::ReadCounts DQRegularFile::readCounts()
+{
+    return {s_reads.load(std::memory_order_relaxed), s_readsThatWaited.load(std::memory_order_relaxed)};
 }
 
 char *DQRegularFile::threadChunkBuffer(int slot)

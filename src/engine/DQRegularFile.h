@@ -21,7 +21,9 @@ struct DQFileIdentity;
 // to the system as their native bytes (DQPath::toNative), never interpreted.
 //
 // Reads are positioned (pread), so one handle serves any order of offsets; a read that cannot
-// deliver every byte asked for (the file shrank) is a failure.
+// deliver every byte asked for (the file shrank) is a failure. A read first takes only what the
+// system holds in memory; when that is not all, it is counted as one that waited for the disk and
+// goes on as an ordinary read (readCounts).
 class DQRegularFile
 {
 public:
@@ -62,6 +64,17 @@ public:
     static constexpr quint64 chunkLength = 256 * 1024;
     static char *threadChunkBuffer(int slot);
 
+    // The readAt calls of the whole process so far, and how many of them waited for the disk: the
+    // reading pool widens on their ratio. The count of calls lags behind by up to readsCountedTogether
+    // per thread, which keeps the threads from sharing one counter's cache line on every read.
+    struct ReadCounts
+    {
+        quint64 reads = 0;
+        quint64 waited = 0;
+    };
+    static ReadCounts readCounts();
+    static constexpr unsigned readsCountedTogether = 16;
+
     // Tests count how often the content is touched: the observer sees every path an open is
     // attempted on, on the opening thread. Pass an empty function to remove it.
     static void setOpenObserverForTesting(std::function<void(const QString &path)> observer);
@@ -71,4 +84,6 @@ private:
 
     int m_fd = -1;
     quint64 m_openedSize = 0;
+    // Cleared when the file system cannot read from memory alone: later reads just wait.
+    mutable bool m_triesMemoryFirst = true;
 };

@@ -10,9 +10,11 @@
 #include <QFile>
 
 #include <atomic>
+#include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -274,6 +276,73 @@ TEST(ReadingPoolTest, parallelForCallsEveryIndexOnceAndWaitingRunsWhatNoThreadBe
         pool.wait(task); // a task runs once
         EXPECT_EQ(ran.load(), 1) << threads;
     }
+}
+
+// Queues one task per thread of the pool, each held until the others have had the time to start,
+// and answers how many of them the pool's threads ran at once.
+unsigned threadsTakingWork(DQReadingPool &pool)
+{
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<unsigned> started{0};
+    std::atomic<bool> release{false};
+    std::vector<DQReadingPool::TaskHandle> tasks;
+    for (unsigned i = 0; i < pool.threadCount(); ++i) {
+        tasks.push_back(pool.submit([&] {
+            if (std::this_thread::get_id() == caller)
+                return; // run by the wait below, once the pool's threads are counted
+            ++started;
+            while (!release.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (started.load() < pool.width() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Time for a thread past the width to take a task, were it wrongly free to.
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const unsigned atOnce = started.load();
+    release = true;
+    for (const DQReadingPool::TaskHandle &task : tasks)
+        pool.wait(task);
+    return atOnce;
+}
+
+TEST(ReadingPoolTest, onlyTheWidthForCachedReadingTakesWorkUntilReadsWaitForTheDisk)
+{
+    std::atomic<quint64> reads{0};
+    std::atomic<quint64> waited{0};
+    DQReadingPool pool(4, 2, [&] { return DQRegularFile::ReadCounts{reads.load(), waited.load()}; });
+    EXPECT_EQ(pool.threadCount(), 4u);
+    EXPECT_EQ(threadsTakingWork(pool), 2u);
+
+    struct Step
+    {
+        const char *name;
+        quint64 reads;
+        quint64 waited;
+        unsigned width;
+    };
+    constexpr quint64 judged = DQReadingPool::readsJudgedTogether;
+    const Step steps[] = {
+        {"too few reads to judge, all of them waiting", judged - 1, judged - 1, 2},
+        {"one in 16 waited", judged, judged / 16, 4},
+        {"between one in 64 and one in 16: as it was", judged, judged / 16 - 1, 4},
+        {"under one in 64", judged, judged / 64 - 1, 2},
+        {"between, again as it was", judged, judged / 64, 2},
+        {"every read waited", 4 * judged, 4 * judged, 4},
+    };
+    for (const Step &step : steps) {
+        reads += step.reads;
+        waited += step.waited;
+        pool.wait(pool.submit([] {})); // a submission judges the reads since the last judgement
+        ASSERT_EQ(pool.width(), step.width) << step.name;
+        EXPECT_EQ(threadsTakingWork(pool), step.width) << step.name;
+    }
+
+    // A pool without a width for cached reading keeps every thread at work.
+    DQReadingPool full(3);
+    EXPECT_EQ(full.width(), 3u);
+    EXPECT_EQ(threadsTakingWork(full), 3u);
 }
 
 } // namespace
