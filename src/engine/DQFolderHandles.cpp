@@ -9,13 +9,11 @@
 #include <bit>
 #include <cerrno>
 #include <cstdint>
-#include <deque>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -26,6 +24,14 @@ constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC;
 constexpr size_t shardCount = 64;
 constexpr size_t smallestSharded = 256;
 static_assert(std::has_single_bit(shardCount), "a shard is picked by a mask");
+
+// The blocks of folder paths are allocated one after another: a multiplicative hash spreads their
+// addresses. The shard is picked by bits 40 and up, a miss's cell by bits 20 and up, and a place
+// in a shard's table by the highest bits.
+quint64 spread(const void *folder)
+{
+    return (quint64(reinterpret_cast<std::uintptr_t>(folder)) >> 4) * 0x9E3779B97F4A7C15ULL;
+}
 
 int openRetrying(int folder, const char *name, int flags)
 {
@@ -131,8 +137,7 @@ private:
 
     size_t home(const void *key) const
     {
-        // The high bits of the product: the shard was picked by lower ones of the same product.
-        return size_t(((quint64(reinterpret_cast<std::uintptr_t>(key)) >> 4) * 0x9E3779B97F4A7C15ULL) >> m_shift);
+        return size_t(spread(key) >> m_shift);
     }
     size_t next(size_t i) const { return (i + 1) & (m_cells.size() - 1); }
 
@@ -232,21 +237,25 @@ struct DQFolderHandles::Shard
     // Whether the folder may take a place now; called under the lock.
     bool admits(const void *folder)
     {
-        if (entries.size() < capacity || missed.erase(folder) != 0)
+        if (entries.size() < capacity)
             return true;
-        // Remembered by address alone: should a folder's block be reused, the other folder only
-        // gets its place a little sooner.
-        if (misses.size() >= std::max<size_t>(capacity / 2, 1)) {
-            missed.erase(misses.front());
-            misses.pop_front();
+        // Remembered by address alone, one miss per cell: a later miss in the same cell forgets
+        // the earlier, and should a folder's block be reused, the other folder only gets its place
+        // a little sooner.
+        const void *&remembered = missed[size_t(spread(folder) >> 20) & (missed.size() - 1)];
+        if (remembered == folder) {
+            remembered = nullptr;
+            return true;
         }
-        if (missed.insert(folder).second)
-            misses.push_back(folder);
+        remembered = folder;
         return false;
     }
 
     explicit Shard(size_t capacity)
-        : capacity(capacity), slots(capacity), inUse(std::make_unique<std::atomic<quint32>[]>(capacity))
+        : capacity(capacity)
+        , slots(capacity)
+        , inUse(std::make_unique<std::atomic<quint32>[]>(capacity))
+        , missed(std::bit_ceil(std::max<size_t>(capacity / 2, 1)), nullptr)
     {
         entries.reserve(capacity);
     }
@@ -257,8 +266,7 @@ struct DQFolderHandles::Shard
     std::vector<Entry> entries;
     const std::unique_ptr<std::atomic<quint32>[]> inUse; // by slot: opens going on beside its descriptor
     size_t hand = 0;
-    std::unordered_set<const void *> missed; // folders refused a place lately
-    std::deque<const void *> misses;         // the same, oldest first
+    std::vector<const void *> missed; // folders refused a place lately, about half as many as fit
 };
 
 DQFolderHandles::DQFolderHandles(size_t budget)
@@ -305,10 +313,8 @@ size_t DQFolderHandles::defaultBudget()
 
 DQFolderHandles::Shard &DQFolderHandles::shardOf(const void *folder) const
 {
-    // The blocks of folder paths are allocated one after another: mixed, their addresses spread.
-    const auto address = quint64(reinterpret_cast<std::uintptr_t>(folder));
     // One shard or shardCount of them: a power of two either way, so a mask picks one.
-    return *m_shards[size_t(((address >> 4) * 0x9E3779B97F4A7C15ULL) >> 40) & (m_shards.size() - 1)];
+    return *m_shards[size_t(spread(folder) >> 40) & (m_shards.size() - 1)];
 }
 
 std::optional<int> DQFolderHandles::openBeside(const DQFile &file, const char *name, int flags)
