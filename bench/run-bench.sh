@@ -1,22 +1,27 @@
 #!/usr/bin/env bash
 # Scans a deterministic tree with Dupliqa's headless bench and with jdupes, rmlint and fdupes,
-# checks that our groups are exactly jdupes' groups, and prints wall time and peak memory ratios.
+# checks that our groups are exactly jdupes' groups, and prints wall time, CPU time (user + system)
+# and peak memory, with our ratios to jdupes.
 #
-#   bench/run-bench.sh [--files N] [--tree DIR] [--build DIR]
+#   bench/run-bench.sh [--files N] [--tree DIR] [--build DIR] [--rounds R]
 #
 # The tree is made once per (files, seed) and kept for later runs. Every tool runs once to warm
-# the page cache before the measured run.
+# the page cache before the measured runs. Dupliqa and jdupes are measured R times (default 1),
+# taking turns, and their medians are printed: the machine's speed drifts between runs, so a ratio
+# is only as good as the runs it pairs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 files=200000
 tree=""
 build=build/release
+rounds=1
 while [ $# -gt 0 ]; do
     case "$1" in
         --files) files="$2"; shift 2 ;;
         --tree) tree="$2"; shift 2 ;;
         --build) build="$2"; shift 2 ;;
+        --rounds) rounds="$2"; shift 2 ;;
         *) echo "unknown argument $1" >&2; exit 2 ;;
     esac
 done
@@ -45,25 +50,31 @@ bench="$build/bench/dupliqa-bench"
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 
-# measure NAME CMD...: runs CMD twice (the first warms the cache), keeps the second run's output
-# and writes "seconds kilobytes" to $out/NAME.time.
+# measure NAME CMD...: runs CMD once more, keeps its output and adds "seconds kilobytes user system"
+# to $out/NAME.time. warm CMD...: runs CMD once, for the page cache.
+warm() { "$@" >/dev/null 2>&1 || true; }
 measure() {
     local name="$1"; shift
-    "$@" >/dev/null 2>&1 || true
-    /usr/bin/time -f "%e %M" -o "$out/$name.time" "$@" >"$out/$name.out" 2>"$out/$name.err" || true
+    /usr/bin/time -f "%e %M %U %S" -a -o "$out/$name.time" "$@" >"$out/$name.out" 2>"$out/$name.err" || true
 }
 
-measure dupliqa "$bench" "$tree"
-measure jdupes jdupes -r -q "$tree"
+warm "$bench" "$tree"
+warm jdupes -r -q "$tree"
+warm rmlint -o fdupes:stdout -T df "$tree"
+warm fdupes -r -q "$tree"
+for round in $(seq "$rounds"); do
+    measure dupliqa "$bench" "$tree"
+    measure jdupes jdupes -r -q "$tree"
+done
 measure rmlint rmlint -o fdupes:stdout -T df "$tree"
 measure fdupes fdupes -r -q "$tree"
 # The idle process: our bench with nothing to scan, for the memory baseline.
 empty=$(mktemp -d)
-/usr/bin/time -f "%e %M" -o "$out/idle.time" "$bench" "$empty" >/dev/null 2>&1 || true
+/usr/bin/time -f "%e %M %U %S" -o "$out/idle.time" "$bench" "$empty" >/dev/null 2>&1 || true
 rmdir "$empty"
 
 python3 - "$out" "$files" <<'PY'
-import sys, os
+import sys, os, statistics
 out, files = sys.argv[1], int(sys.argv[2])
 
 def groups(name):
@@ -80,9 +91,18 @@ def groups(name):
     return result
 
 def timing(name):
+    """Medians of the runs: wall seconds, peak kilobytes, CPU seconds (user + system)."""
+    runs = []
     with open(os.path.join(out, name + ".time")) as f:
-        seconds, kb = f.read().split()[-2:]
-    return float(seconds), int(kb)
+        for line in f:
+            fields = line.split()
+            # /usr/bin/time writes a line of its own before the figures when the command fails.
+            if len(fields) == 4 and all(x.replace(".", "", 1).isdigit() for x in fields):
+                wall, kb, user, system = fields
+                runs.append((float(wall), int(kb), float(user) + float(system)))
+    if not runs:
+        return float("nan"), 0, float("nan")
+    return tuple(statistics.median(run[i] for run in runs) for i in range(3))
 
 ours, theirs = groups("dupliqa"), groups("jdupes")
 same = ours == theirs
@@ -92,14 +112,15 @@ if not same:
         print("  only dupliqa:", sorted(g))
     for g in list(theirs - ours)[:5]:
         print("  only jdupes: ", sorted(g))
-idle_s, idle_kb = timing("idle")
-ds, dkb = timing("dupliqa")
-print("%-8s %8s %10s" % ("tool", "wall s", "peak MB"))
+idle_s, idle_kb, _ = timing("idle")
+ds, dkb, dcpu = timing("dupliqa")
+print("%-8s %8s %8s %10s" % ("tool", "wall s", "CPU s", "peak MB"))
 for name in ("dupliqa", "jdupes", "rmlint", "fdupes"):
-    s, kb = timing(name)
-    print("%-8s %8.2f %10.1f" % (name, s, kb / 1024))
-js, jkb = timing("jdupes")
+    s, kb, cpu = timing(name)
+    print("%-8s %8.2f %8.2f %10.1f" % (name, s, cpu, kb / 1024))
+js, jkb, jcpu = timing("jdupes")
 print("dupliqa / jdupes wall time: %.2f" % (ds / js if js > 0 else float("nan")))
+print("dupliqa / jdupes CPU time: %.2f" % (dcpu / jcpu if jcpu > 0 else float("nan")))
 print("dupliqa peak memory above idle: %.0f bytes per file" % ((dkb - idle_kb) * 1024 / files))
 with open(os.path.join(out, "dupliqa.err")) as f:
     sys.stderr.write(f.read()[-2000:])
