@@ -59,8 +59,8 @@ public:
     static unsigned defaultThreadCount();
     static constexpr unsigned maxThreads = 8;
     // The width for cached reading, measured on 15 cores at 200,000 files from a warm cache:
-    // against 8 threads, 5 take a tenth less CPU time for a fifth more wall time, 4 no less CPU
-    // for half again the wall time.
+    // against 8 threads, 5 take about a tenth less CPU time for a fifth more wall time; 4 save a
+    // few per cent more CPU time for another sixth of wall time.
     static unsigned defaultThreadsWhileCached();
     static constexpr unsigned maxThreadsWhileCached = 5;
     // Reads wait for the disk when at least one in widenAtOneIn waited since the last judgement,
