@@ -569,7 +569,10 @@ void DQFilesHierarchy::WalkTask::folderStep(DQFolderWalker &walker, const QStrin
     folder->setIgnore(ignore);
 
     int type = DQNodeTypePlainFolder;
-    folder->setChildrenInvisible(shared.rules.isPathContentHidden(path, &type, walker.listing()));
+    // Below the root the walk's status is the folder's own, as an lstat of its path would give it. A
+    // root may have been reached through a link, which is described as the link it is.
+    const struct stat *ownStatus = walker.level() > 0 ? &status : nullptr;
+    folder->setChildrenInvisible(shared.rules.isPathContentHidden(path, &type, walker.listing(), ownStatus));
     folder->setType(type);
     // The current music and photo libraries (and Photo Booth's) keep content that may go; the
     // other libraries' content belongs to them.

@@ -593,9 +593,10 @@ bool DQIgnoreListSnapshot::matchesAdditionalRegex(const QString &lowerCasePath) 
     return U_SUCCESS(status) && found;
 }
 
-bool DQIgnoreListSnapshot::isPathContentHidden(const QString &path, int *type, const DQFolderListing *listing) const
+bool DQIgnoreListSnapshot::isPathContentHidden(const QString &path, int *type, const DQFolderListing *listing,
+                                               const struct stat *status) const
 {
-    const int nodeType = DQNodeTypeGenerator::sharedGenerator().nodeTypeOfFolder(path, listing);
+    const int nodeType = DQNodeTypeGenerator::sharedGenerator().nodeTypeOfFolder(path, listing, status);
     if (type)
         *type = nodeType;
     switch (nodeType) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 class DQFolderListing;
@@ -87,8 +88,10 @@ public:
 
     // Whether the folder shows as one item (packages, applications, folders marked by a bundle
     // file). The folder's node type goes to *type when it is given. listing, when given, holds the
-    // names in the folder and answers the questions for the marker files.
-    bool isPathContentHidden(const QString &path, int *type = nullptr, const DQFolderListing *listing = nullptr) const;
+    // names in the folder and answers the questions for the marker files; status, when given, is
+    // the folder's own, links not followed.
+    bool isPathContentHidden(const QString &path, int *type = nullptr, const DQFolderListing *listing = nullptr,
+                             const struct stat *status = nullptr) const;
 
     // Whether a folder keeps its content: its extension is one of the unremovable extensions.
     bool isPathContentForbiddenToRemove(const QString &path) const;

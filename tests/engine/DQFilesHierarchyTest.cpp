@@ -4,6 +4,7 @@
 #include "engine/DQFile.h"
 #include "engine/DQFolder.h"
 #include "engine/DQIgnoreList.h"
+#include "engine/DQNodeTypeGenerator.h"
 #include "platform/DQLog.h"
 #include "platform/DQNotificationCenter.h"
 #include "platform/DQPath.h"
@@ -353,6 +354,33 @@ TEST(FilesHierarchyTest, walkedFilesAreNamedByTheTextOfTheirBytes)
         EXPECT_EQ(child->fileName(), text);
         EXPECT_EQ(child->path(), root + QLatin1Char('/') + text);
         EXPECT_EQ(child->ignore(), name.startsWith('.')) << name.toHex().toStdString();
+    }
+}
+
+// The walk types each folder from the status it took of it: the type must be the one a lookup of the
+// folder's path gives, also for a root reached through a link, which is described as the link.
+TEST(FilesHierarchyTest, walkedFoldersAreTypedAsTheirPathsAre)
+{
+    dqtest::TempTree tree;
+    const char *const inside[] = {"Mail.app/Contents/Info.plist", "iPhoto Library/AlbumData.xml",
+                                  "Photo Booth Library/Pictures/a.jpg", "Letter.rtfd/TXT.rtf", "Holiday/a.txt"};
+    for (const char *file : inside)
+        tree.write(QStringLiteral("real/") + QString::fromLatin1(file), "x");
+    const QString root = tree.filePath("Link.app");
+    ASSERT_TRUE(QFile::link(tree.filePath("real"), root));
+    DQNodeTypeGenerator &generator = DQNodeTypeGenerator::sharedGenerator();
+    for (const unsigned threads : {0u, 4u}) {
+        SCOPED_TRACE(threads);
+        const auto hierarchy = walked({root}, threads);
+        const std::shared_ptr<DQFolder> top = folderIn(*hierarchy, root);
+        ASSERT_TRUE(top);
+        EXPECT_EQ(top->type(), generator.nodeTypeOfFolder(root));
+        for (const char *file : inside) {
+            const QString name = QString::fromLatin1(file).section(QLatin1Char('/'), 0, 0);
+            const std::shared_ptr<DQFile> child = childNamed(*top, name);
+            ASSERT_TRUE(child) << file;
+            EXPECT_EQ(child->type(), generator.nodeTypeOfFolder(child->path())) << file;
+        }
     }
 }
 
