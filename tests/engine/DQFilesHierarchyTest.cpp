@@ -203,6 +203,24 @@ TEST(FilesHierarchyTest, aWalkSplitOverThreadsBuildsWhatOneThreadBuilds)
     }
 }
 
+// The folders handed to tasks of their own take their descriptors along: every one is closed when
+// the walk is over.
+TEST(FilesHierarchyTest, aWalkSplitOverThreadsLeavesNoDescriptorOpen)
+{
+    dqtest::TempTree tree;
+    for (int a = 0; a < 4; ++a) {
+        for (int b = 0; b < 4; ++b)
+            tree.write(QStringLiteral("t/%1/%2/deep/f").arg(a).arg(b), "x");
+    }
+    const auto openDescriptors = [] {
+        return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size();
+    };
+    const auto before = openDescriptors();
+    const auto hierarchy = walked({tree.filePath("t")}, 4);
+    EXPECT_FALSE(hierarchy->filesGroupedBySize().empty());
+    EXPECT_EQ(openDescriptors(), before);
+}
+
 // A folder handed to a task of its own is judged inside by the rules its parent's task worked out
 // for it: excluded paths of files and folders, in any case, and hidden names come out as they do
 // in one thread's walk.
