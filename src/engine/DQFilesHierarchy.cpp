@@ -29,12 +29,15 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 namespace {
 
 // Past this many entry errors in one scan the log gets one closing line instead of thousands.
 constexpr int maxLoggedErrors = 100;
+// Descriptors of listed folders waiting for their tasks, at most.
+constexpr size_t maxHandedDescriptors = 4096;
 
 const char dsStoreName[] = ".DS_Store";
 
@@ -87,11 +90,30 @@ struct DQFilesHierarchy::RootWalk
     dev_t rootDevice = 0; // set by the first task before it hands anything on
     std::atomic<bool> failed{false};
     std::atomic<bool> deepestLevelLogged{false};
+    // Descriptors of listed folders handed on to tasks that have not ended yet (see handsDescriptor).
+    std::atomic<size_t> handedDescriptors{0};
 
     std::mutex tasksMutex;
     std::vector<std::unique_ptr<WalkTask>> tasks; // in the order they were made
 
     bool stopped() const { return failed.load(std::memory_order_acquire) || !hierarchy.canContinue(); }
+    // Whether a folder handed on keeps its descriptor, which its task then need not open again.
+    // Tasks may wait in the queue by the thousand, and each held descriptor is one fewer for the
+    // files the scan reads: past a share of the process's limit the task opens the folder itself.
+    bool handsDescriptor()
+    {
+        static const size_t most = [] {
+            struct rlimit limit;
+            if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+                return size_t(0);
+            return limit.rlim_cur == RLIM_INFINITY ? maxHandedDescriptors
+                                                   : std::min(size_t(limit.rlim_cur / 8), maxHandedDescriptors);
+        }();
+        if (handedDescriptors.fetch_add(1, std::memory_order_relaxed) < most)
+            return true;
+        handedDescriptors.fetch_sub(1, std::memory_order_relaxed);
+        return false;
+    }
     // Noted here and reported by the scan's worker once the walk is over, so that every
     // notification comes from the worker.
     void rootFailed() { failed.store(true, std::memory_order_release); }
@@ -119,6 +141,7 @@ struct DQFilesHierarchy::WalkTask
     RootWalk &shared;
     std::shared_ptr<DQFolder> start;                // none for the root's task
     std::unique_ptr<DQFolderWalker::Listed> listed; // start's names, when its parent task read them
+    bool holdsDescriptor = false;                   // listed came with start's descriptor, counted in handedDescriptors
     // The open folders above start, outermost first.
     std::vector<std::shared_ptr<DQFolder>> ancestors;
     // Where the folders of the task that made start begin in ancestors: start's final size goes to
@@ -436,16 +459,21 @@ void DQFilesHierarchy::WalkTask::run()
     const QString path = start ? start->path() : shared.walkPath;
     // A root given as a link to a folder is the folder the user meant: its target is walked, under
     // the name the user gave. Below the root no link is ever followed.
-    DQFolderWalker walker = listed ? DQFolderWalker(DQPath::toNative(path), std::move(listed))
-                                   : DQFolderWalker(DQPath::toNative(path), !start);
     bool walkedToTheEnd = false;
-    while (!shared.stopped()) {
-        if (!walker.next()) {
-            walkedToTheEnd = true;
-            break;
+    {
+        DQFolderWalker walker = listed ? DQFolderWalker(DQPath::toNative(path), std::move(listed))
+                                       : DQFolderWalker(DQPath::toNative(path), !start);
+        while (!shared.stopped()) {
+            if (!walker.next()) {
+                walkedToTheEnd = true;
+                break;
+            }
+            handle(walker);
         }
-        handle(walker);
     }
+    // The walker closed the descriptor handed on with start.
+    if (holdsDescriptor)
+        shared.handedDescriptors.fetch_sub(1, std::memory_order_relaxed);
 
     // Folders still open when a walk ends early never saw the rest of their content.
     if (!walkedToTheEnd)
@@ -569,7 +597,10 @@ void DQFilesHierarchy::WalkTask::folderStep(DQFolderWalker &walker, const QStrin
     folder->setIgnore(ignore);
 
     int type = DQNodeTypePlainFolder;
-    folder->setChildrenInvisible(shared.rules.isPathContentHidden(path, &type, walker.listing()));
+    // Below the root the walk's status is the folder's own, as an lstat of its path would give it. A
+    // root may have been reached through a link, which is described as the link it is.
+    const struct stat *ownStatus = walker.level() > 0 ? &status : nullptr;
+    folder->setChildrenInvisible(shared.rules.isPathContentHidden(path, &type, walker.listing(), ownStatus));
     folder->setType(type);
     // The current music and photo libraries (and Photo Booth's) keep content that may go; the
     // other libraries' content belongs to them.
@@ -641,7 +672,11 @@ void DQFilesHierarchy::WalkTask::folderStep(DQFolderWalker &walker, const QStrin
         subtree->level = level + 1;
         subtree->typedDepth = typedDepth;
         // The names read here for the questions above serve its task too.
-        subtree->listed = walker.takeListing();
+        const bool handsDescriptor = shared.handsDescriptor();
+        subtree->listed = walker.takeListing(handsDescriptor);
+        subtree->holdsDescriptor = subtree->listed && subtree->listed->descriptor >= 0;
+        if (handsDescriptor && !subtree->holdsDescriptor)
+            shared.handedDescriptors.fetch_sub(1, std::memory_order_relaxed);
         if (type != DQNodeTypePlainFolder)
             --typedDepth;
         WalkTask *handed = subtree.get();

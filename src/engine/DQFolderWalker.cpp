@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -86,7 +87,13 @@ void DQFolderWalker::skip()
         m_folders[m_depth - 1]->skipped = true;
 }
 
-std::unique_ptr<DQFolderWalker::Listed> DQFolderWalker::takeListing()
+DQFolderWalker::Listed::~Listed()
+{
+    if (descriptor >= 0)
+        ::close(descriptor);
+}
+
+std::unique_ptr<DQFolderWalker::Listed> DQFolderWalker::takeListing(bool withDescriptor)
 {
     if (m_depth == 0 || m_child || m_visit != Visit::Folder)
         return nullptr;
@@ -97,19 +104,31 @@ std::unique_ptr<DQFolderWalker::Listed> DQFolderWalker::takeListing()
     auto listed = std::make_unique<Listed>();
     listed->status = top.status;
     listed->listing = std::move(top.listing);
+    if (withDescriptor) {
+        // The folder is skipped here: its descriptor has no more use in this walk.
+        listed->descriptor = std::exchange(top.descriptor, -1);
+        top.listing.forgetDescriptor();
+    }
     return listed;
 }
 
 bool DQFolderWalker::startListed()
 {
     const std::unique_ptr<Listed> listed = std::move(m_listed);
-    const int descriptor = ::openat(AT_FDCWD, m_rootPath.constData(), folderFlags | O_NOFOLLOW);
-    if (descriptor < 0)
-        return false;
     struct stat now;
-    if (::fstat(descriptor, &now) != 0) {
-        ::close(descriptor);
-        return false;
+    int descriptor = -1;
+    // The descriptor handed on is of the folder listed; it serves while the path still leads there.
+    if (listed->descriptor >= 0 && ::fstatat(AT_FDCWD, m_rootPath.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+        S_ISDIR(now.st_mode) && now.st_dev == listed->status.st_dev && now.st_ino == listed->status.st_ino) {
+        descriptor = std::exchange(listed->descriptor, -1);
+    } else {
+        descriptor = ::openat(AT_FDCWD, m_rootPath.constData(), folderFlags | O_NOFOLLOW);
+        if (descriptor < 0)
+            return false;
+        if (::fstat(descriptor, &now) != 0) {
+            ::close(descriptor);
+            return false;
+        }
     }
     m_rootStatus = now;
     m_rootDevice = now.st_dev;

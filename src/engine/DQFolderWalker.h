@@ -52,15 +52,23 @@ public:
     // A folder another walker listed and handed on (see takeListing).
     struct Listed
     {
+        Listed() = default;
+        Listed(const Listed &) = delete;
+        Listed &operator=(const Listed &) = delete;
+        ~Listed();
+
         struct stat status;
         DQFolderListing listing;
+        // The folder's descriptor the names were read through, owned here; -1 when not handed on.
+        int descriptor = -1;
     };
 
     // rootPath in native bytes, as the paths of the entries begin with it.
     DQFolderWalker(const QByteArray &rootPath, bool followRoot);
-    // The walk of a folder that another walker listed: the root is opened by its path (never
-    // followed), and the names already read serve when it is still the folder they were read
-    // from. When it cannot be opened the root is taken as any other root is.
+    // The walk of a folder that another walker listed: the names already read (and the descriptor
+    // they were read through, when handed on) serve while the root's path, never followed, still
+    // leads to the folder they were read from; otherwise the root is opened by its path and read
+    // again. When it cannot be opened the root is taken as any other root is.
     DQFolderWalker(const QByteArray &rootPath, std::unique_ptr<Listed> listed);
     ~DQFolderWalker();
     DQFolderWalker(const DQFolderWalker &) = delete;
@@ -86,8 +94,9 @@ public:
     // At a Folder visit: its content is not walked; its FolderEnd comes next.
     void skip();
     // At a Folder visit: skip(), handing on the folder's status and names for a walker of its own
-    // (null when they were not read whole).
-    std::unique_ptr<Listed> takeListing();
+    // (null when they were not read whole), with withDescriptor its open descriptor too, which
+    // spares the next walker opening it again.
+    std::unique_ptr<Listed> takeListing(bool withDescriptor = false);
     // At a Folder visit: the folder's names when it could be opened and read; null otherwise.
     const DQFolderListing *listing() const;
     // A value the caller keeps with the open folder visited (Folder), handed back at its

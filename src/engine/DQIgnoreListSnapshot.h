@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 class DQFolderListing;
@@ -87,8 +88,10 @@ public:
 
     // Whether the folder shows as one item (packages, applications, folders marked by a bundle
     // file). The folder's node type goes to *type when it is given. listing, when given, holds the
-    // names in the folder and answers the questions for the marker files.
-    bool isPathContentHidden(const QString &path, int *type = nullptr, const DQFolderListing *listing = nullptr) const;
+    // names in the folder and answers the questions for the marker files; status, when given, is
+    // the folder's own, links not followed.
+    bool isPathContentHidden(const QString &path, int *type = nullptr, const DQFolderListing *listing = nullptr,
+                             const struct stat *status = nullptr) const;
 
     // Whether a folder keeps its content: its extension is one of the unremovable extensions.
     bool isPathContentForbiddenToRemove(const QString &path) const;
@@ -117,6 +120,8 @@ private:
     DQScanForbiddenReason exclusionReason(qsizetype index) const;
     // The rules on the entry's name alone: a hidden name, an excluded file name.
     DQScanForbiddenReason nameReason(QStringView name, QStringView extension, QStringView baseName) const;
+    // Whether the (lower-cased) extension is one of the excluded extensions.
+    bool isExcludedExtension(QStringView extension) const;
     // False when the expression cannot match the path of the entry named lowerName in the folder.
     // Only with an expression.
     bool mayMatchInFolder(const FolderContext &folder, const QString &lowerName) const;
@@ -129,6 +134,10 @@ private:
     QList<qsizetype> m_currentSystemPathsIndices;
     QStringList m_currentExtentionsToExclude;
     QStringList m_currentFilesToExclude;
+    // The lengths of the excluded file names and extensions (see lengthBit), a test that spares
+    // nearly every name the comparison with each of them.
+    quint64 m_fileNameLengths = 0;
+    quint64 m_extensionLengths = 0;
     QStringList m_bundleFiles;
     std::vector<std::string> m_nativeBundleFiles; // as the folder listings are asked for them
     // m_currentPathsToExclude as a path compares to them: without slashes at the end.

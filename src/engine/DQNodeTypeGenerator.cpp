@@ -327,7 +327,8 @@ DQNodeType DQNodeTypeGenerator::nodeTypeOfExtension(const QString &extension)
     return DQNodeTypeUnknown;
 }
 
-DQNodeType DQNodeTypeGenerator::nodeTypeOfFolder(const QString &path, const DQFolderListing *listing)
+DQNodeType DQNodeTypeGenerator::nodeTypeOfFolder(const QString &path, const DQFolderListing *listing,
+                                                 const struct stat *status)
 {
     const Expressions &e = expressions();
     const QString extension = DQPath::pathExtension(path);
@@ -341,7 +342,7 @@ DQNodeType DQNodeTypeGenerator::nodeTypeOfFolder(const QString &path, const DQFo
             return byExpression;
     }
 
-    const DQItemInfo::Info info = DQItemInfo::itemInfo(path);
+    const DQItemInfo::Info info = status ? DQItemInfo::itemInfo(path, *status) : DQItemInfo::itemInfo(path);
     if (!info.ok)
         return DQNodeTypePlainFolder;
     if (info.fileType == QLatin1String("APPL"))

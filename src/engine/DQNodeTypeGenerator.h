@@ -7,6 +7,7 @@
 
 #include <mutex>
 #include <optional>
+#include <sys/stat.h>
 
 class DQFolderListing;
 
@@ -44,8 +45,10 @@ public:
     static DQNodeType nodeTypeOfExtension(const QString &extension);
     DQNodeType nodeTypeOfFolder(const QString &path) { return nodeTypeOfFolder(path, nullptr); }
     // The same, with the names in the folder when the caller has read them (null: looked up by
-    // path): they answer the questions for the marker files.
-    DQNodeType nodeTypeOfFolder(const QString &path, const DQFolderListing *listing);
+    // path): they answer the questions for the marker files. status, when given, is the folder's
+    // own, links not followed, as a walk took it (null: taken here).
+    DQNodeType nodeTypeOfFolder(const QString &path, const DQFolderListing *listing,
+                                const struct stat *status = nullptr);
 
     static constexpr bool isFolderType(int code) { return code > DQNodeTypeArchive; }
     static constexpr bool isMediaLibType(int code)

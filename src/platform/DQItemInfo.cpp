@@ -27,12 +27,17 @@ bool isFolderNamed(const QString &name, const char *expected)
 
 DQItemInfo::Info DQItemInfo::itemInfo(const QString &path)
 {
-    Info result;
     const std::optional<struct stat> info = DQFileSystem::status(path, DQFileSystem::Links::DoNotFollow);
     if (!info)
-        return result;
+        return Info();
+    return itemInfo(path, *info);
+}
+
+DQItemInfo::Info DQItemInfo::itemInfo(const QString &path, const struct stat &status)
+{
+    Info result;
     result.ok = true;
-    if (!S_ISDIR(info->st_mode))
+    if (!S_ISDIR(status.st_mode))
         return result;
 
     const QString extension = DQPath::pathExtension(path);

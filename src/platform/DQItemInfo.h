@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <sys/stat.h>
+
 // What the desktop's launch services would say about a file or folder: its four-character file
 // type code and whether it is a package (a folder shown and handled as one item).
 //
@@ -21,6 +23,9 @@ public:
     // Safe from any thread; touches the disk with an lstat and, for a folder named like an
     // iPhoto library, one more.
     static Info itemInfo(const QString &path);
+    // The same for an item whose status, links not followed, the caller already took (a walk
+    // has it for every entry): it spares the lstat.
+    static Info itemInfo(const QString &path, const struct stat &status);
 
     // Whether folders with this extension are packages ("app", "rtfd", "photolibrary", ...);
     // case-insensitive, without the leading dot.

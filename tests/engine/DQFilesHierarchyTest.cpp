@@ -4,6 +4,7 @@
 #include "engine/DQFile.h"
 #include "engine/DQFolder.h"
 #include "engine/DQIgnoreList.h"
+#include "engine/DQNodeTypeGenerator.h"
 #include "platform/DQLog.h"
 #include "platform/DQNotificationCenter.h"
 #include "platform/DQPath.h"
@@ -202,6 +203,24 @@ TEST(FilesHierarchyTest, aWalkSplitOverThreadsBuildsWhatOneThreadBuilds)
     }
 }
 
+// The folders handed to tasks of their own take their descriptors along: every one is closed when
+// the walk is over.
+TEST(FilesHierarchyTest, aWalkSplitOverThreadsLeavesNoDescriptorOpen)
+{
+    dqtest::TempTree tree;
+    for (int a = 0; a < 4; ++a) {
+        for (int b = 0; b < 4; ++b)
+            tree.write(QStringLiteral("t/%1/%2/deep/f").arg(a).arg(b), "x");
+    }
+    const auto openDescriptors = [] {
+        return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size();
+    };
+    const auto before = openDescriptors();
+    const auto hierarchy = walked({tree.filePath("t")}, 4);
+    EXPECT_FALSE(hierarchy->filesGroupedBySize().empty());
+    EXPECT_EQ(openDescriptors(), before);
+}
+
 // A folder handed to a task of its own is judged inside by the rules its parent's task worked out
 // for it: excluded paths of files and folders, in any case, and hidden names come out as they do
 // in one thread's walk.
@@ -353,6 +372,33 @@ TEST(FilesHierarchyTest, walkedFilesAreNamedByTheTextOfTheirBytes)
         EXPECT_EQ(child->fileName(), text);
         EXPECT_EQ(child->path(), root + QLatin1Char('/') + text);
         EXPECT_EQ(child->ignore(), name.startsWith('.')) << name.toHex().toStdString();
+    }
+}
+
+// The walk types each folder from the status it took of it: the type must be the one a lookup of the
+// folder's path gives, also for a root reached through a link, which is described as the link.
+TEST(FilesHierarchyTest, walkedFoldersAreTypedAsTheirPathsAre)
+{
+    dqtest::TempTree tree;
+    const char *const inside[] = {"Mail.app/Contents/Info.plist", "iPhoto Library/AlbumData.xml",
+                                  "Photo Booth Library/Pictures/a.jpg", "Letter.rtfd/TXT.rtf", "Holiday/a.txt"};
+    for (const char *file : inside)
+        tree.write(QStringLiteral("real/") + QString::fromLatin1(file), "x");
+    const QString root = tree.filePath("Link.app");
+    ASSERT_TRUE(QFile::link(tree.filePath("real"), root));
+    DQNodeTypeGenerator &generator = DQNodeTypeGenerator::sharedGenerator();
+    for (const unsigned threads : {0u, 4u}) {
+        SCOPED_TRACE(threads);
+        const auto hierarchy = walked({root}, threads);
+        const std::shared_ptr<DQFolder> top = folderIn(*hierarchy, root);
+        ASSERT_TRUE(top);
+        EXPECT_EQ(top->type(), generator.nodeTypeOfFolder(root));
+        for (const char *file : inside) {
+            const QString name = QString::fromLatin1(file).section(QLatin1Char('/'), 0, 0);
+            const std::shared_ptr<DQFile> child = childNamed(*top, name);
+            ASSERT_TRUE(child) << file;
+            EXPECT_EQ(child->type(), generator.nodeTypeOfFolder(child->path())) << file;
+        }
     }
 }
 

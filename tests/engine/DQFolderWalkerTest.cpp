@@ -352,34 +352,68 @@ TEST(FolderWalkerTest, aDeepTreeHoldsNoMoreDescriptorsThanItsLimit)
     EXPECT_EQ(openDescriptors(), before);
 }
 
-// A folder one walker listed and handed on is walked by the next as if it had been its root.
+// A folder one walker listed and handed on is walked by the next as if it had been its root, with
+// or without the descriptor its names were read through; a descriptor handed on is closed whatever
+// becomes of it.
 TEST(FolderWalkerTest, aHandedOnFolderIsWalkedAsItsOwnRoot)
 {
+    enum class Meanwhile { Nothing, Replaced, Renamed };
     struct Case
     {
         const char *name;
-        bool replaced; // another folder takes its name before the second walker starts
-    } const cases[] = {{"the same folder", false}, {"a folder put in its place meanwhile", true}};
+        Meanwhile meanwhile; // what becomes of the folder before the second walker starts
+    } const cases[] = {{"the same folder", Meanwhile::Nothing},
+                       {"a folder put in its place meanwhile", Meanwhile::Replaced},
+                       {"a folder renamed away meanwhile", Meanwhile::Renamed}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        dqtest::TempTree tree;
-        fillMixedTree(tree);
-        tree.write("replacement/other", "y");
-        const QByteArray sub = native(tree.filePath("root/sub"));
+        for (const bool withDescriptor : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (withDescriptor ? ", with its descriptor" : ""));
+            dqtest::TempTree tree;
+            fillMixedTree(tree);
+            tree.write("replacement/other", "y");
+            const QByteArray sub = native(tree.filePath("root/sub"));
+            const int before = openDescriptors();
+            DQFolderWalker walker(native(tree.filePath("root")), true);
+            std::unique_ptr<DQFolderWalker::Listed> listed;
+            while (walker.next()) {
+                if (walker.visit() == DQFolderWalker::Visit::Folder && walker.path() == sub)
+                    listed = walker.takeListing(withDescriptor);
+            }
+            ASSERT_TRUE(listed);
+            EXPECT_EQ(listed->descriptor >= 0, withDescriptor);
+            if (c.meanwhile != Meanwhile::Nothing) {
+                ASSERT_EQ(::rename(sub.constData(), native(tree.filePath("old-sub")).constData()), 0);
+            }
+            if (c.meanwhile == Meanwhile::Replaced) {
+                ASSERT_EQ(::rename(native(tree.filePath("replacement")).constData(), sub.constData()), 0);
+            }
+            {
+                DQFolderWalker handedOn(sub, std::move(listed));
+                EXPECT_EQ(walkerSteps(handedOn), ftsSteps(sub, false));
+            }
+            EXPECT_EQ(openDescriptors(), before);
+        }
+    }
+}
+
+// A listing handed on and never walked lets its descriptor go.
+TEST(FolderWalkerTest, aHandedOnDescriptorIsClosedWithItsListing)
+{
+    dqtest::TempTree tree;
+    fillMixedTree(tree);
+    const int before = openDescriptors();
+    {
         DQFolderWalker walker(native(tree.filePath("root")), true);
         std::unique_ptr<DQFolderWalker::Listed> listed;
         while (walker.next()) {
-            if (walker.visit() == DQFolderWalker::Visit::Folder && walker.path() == sub)
-                listed = walker.takeListing();
+            if (walker.visit() == DQFolderWalker::Visit::Folder && walker.name() == "sub")
+                listed = walker.takeListing(true);
         }
         ASSERT_TRUE(listed);
-        if (c.replaced) {
-            ASSERT_EQ(::rename(sub.constData(), native(tree.filePath("old-sub")).constData()), 0);
-            ASSERT_EQ(::rename(native(tree.filePath("replacement")).constData(), sub.constData()), 0);
-        }
-        DQFolderWalker handedOn(sub, std::move(listed));
-        EXPECT_EQ(walkerSteps(handedOn), ftsSteps(sub, false));
+        EXPECT_GE(listed->descriptor, 0);
+        EXPECT_EQ(openDescriptors(), before + 1);
     }
+    EXPECT_EQ(openDescriptors(), before);
 }
 
 TEST(FolderWalkerTest, aFolderVisitOffersItsListingAndItsSkippedContentStaysUnseen)

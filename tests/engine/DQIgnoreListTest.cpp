@@ -373,6 +373,43 @@ TEST_F(IgnoreListTest, theExpressionsLiteralPretestNeverChangesTheAnswer)
     }
 }
 
+// The name rules are first tested against the lengths of the listed names and extensions, and the
+// expression's texts against what a name can hold: names of every length, and texts inside a name,
+// are still found, by the name and by the whole path.
+TEST_F(IgnoreListTest, listedNamesOfAnyLengthAndExpressionTextsInsideNamesAreFound)
+{
+    const QString longName = QString(66, QLatin1Char('l')) + QStringLiteral(".db");
+    const QString longExtension(64, QLatin1Char('e'));
+    m_resource.insert(QStringLiteral("FileNames"), QVariantList{QStringLiteral("Thumbs.db"), longName});
+    m_resource.insert(QStringLiteral("ExtentionsGroups"),
+                      QVariantList{extensionGroup(1, {QStringLiteral("part"), longExtension})});
+    m_resource.insert(QStringLiteral("IgnoreRegexpString"), QStringLiteral("inner-text|/backup-[0-9]+(/|$)"));
+    const auto snapshot = makeList()->updateExcludeList({QStringLiteral("/")});
+    struct Case
+    {
+        QString name;
+        DQScanForbiddenReason expected;
+    } const cases[] = {
+        {longName.toUpper(), DQScanForbiddenReasonExcludedFileName},
+        {QString(66, QLatin1Char('m')) + QStringLiteral(".db"), DQScanForbiddenReasonAllowed},
+        {QStringLiteral("thumbs.db"), DQScanForbiddenReasonExcludedFileName},
+        {QStringLiteral("a.") + longExtension, DQScanForbiddenReasonExcludedExtension},
+        {QStringLiteral("a.") + QString(63, QLatin1Char('e')), DQScanForbiddenReasonAllowed},
+        {QStringLiteral("b.PART"), DQScanForbiddenReasonExcludedExtension},
+        {QStringLiteral("b.pars"), DQScanForbiddenReasonAllowed},
+        {QStringLiteral("some-Inner-Text.txt"), DQScanForbiddenReasonExpressionMatch},
+        {QStringLiteral("inner-tex.txt"), DQScanForbiddenReasonAllowed},
+        {QStringLiteral("backup-4"), DQScanForbiddenReasonExpressionMatch},
+    };
+    const QString folder = QStringLiteral("/home/Ann/x");
+    const DQIgnoreListSnapshot::FolderContext context = snapshot->folderContext(folder.toLower(), folder.size(), false);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        EXPECT_EQ(snapshot->isFileEntryForbiddenToScan(c.name, context, 0, false), c.expected);
+        EXPECT_EQ(snapshot->isPathForbiddenToScan(folder + QLatin1Char('/') + c.name, 0, false), c.expected);
+    }
+}
+
 TEST_F(IgnoreListTest, aTimeMachineBackupFolderIsRecognisedByItsMarker)
 {
     const auto list = makeList();

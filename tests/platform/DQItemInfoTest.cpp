@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -90,6 +91,35 @@ TEST(ItemInfo, namesThatAreNotUtf8AreDescribedByTheirOwnEntries)
     const DQItemInfo::Info application = DQItemInfo::itemInfo(dqtest::mkdirNative(tree, "caf\xE9.app"));
     EXPECT_EQ(application.fileType, QStringLiteral("APPL"));
     EXPECT_TRUE(application.isPackage);
+}
+
+// A walk hands over the status it took of each entry: the answer must be the one a lookup of the
+// path gives, whatever the entry is.
+TEST(ItemInfo, aStatusTakenBeforeAnswersAsTheLookupOfThePath)
+{
+    dqtest::TempTree tree;
+    const QString application = tree.mkdir(QStringLiteral("Mail.app"));
+    tree.write(QStringLiteral("iPhoto Library/AlbumData.xml"), "x");
+    const QString paths[] = {
+        application,
+        tree.filePath(QStringLiteral("iPhoto Library")),
+        tree.mkdir(QStringLiteral("Photo Booth Library")),
+        tree.mkdir(QStringLiteral("Letter.rtfd")),
+        tree.mkdir(QStringLiteral("Holiday")),
+        tree.write(QStringLiteral("Fake.app"), "x"),
+        tree.filePath(QStringLiteral("Link.app")),
+    };
+    ASSERT_TRUE(QFile::link(application, paths[6]));
+    for (const QString &path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        struct stat status;
+        ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &status), 0);
+        const DQItemInfo::Info byPath = DQItemInfo::itemInfo(path);
+        const DQItemInfo::Info byStatus = DQItemInfo::itemInfo(path, status);
+        EXPECT_EQ(byStatus.ok, byPath.ok);
+        EXPECT_EQ(byStatus.fileType, byPath.fileType);
+        EXPECT_EQ(byStatus.isPackage, byPath.isPackage);
+    }
 }
 
 TEST(ItemInfo, missingPathsAreNotOk)
