@@ -424,21 +424,42 @@ void DQBucketAnalysis::digestMeeting(DQReadingPool *pool, const std::vector<size
         if (m_state[i].prefixRead)
             keys.emplace_back(m_state[i].prefix, i);
     }
-    size_t undigested = 0;
+    // Most files whose keys meet are copies of each other: a file with the bytes of the first one
+    // held takes over its digest, which is what digesting those bytes would make, for the cost of
+    // comparing them.
+    bool met = false;
     forEachRun(keys, [&](auto begin, auto end) {
         if (end - begin < 2)
             return;
+        size_t leader = noKeyLeader;
         for (auto member = begin; member != end; ++member) {
             MemberState &state = m_state[member->second];
-            state.keyMet = !state.digestMade;
-            undigested += state.keyMet ? 1 : 0;
+            if (state.digestMade)
+                continue;
+            if (leader == noKeyLeader)
+                leader = member->second;
+            state.keyLeader = leader;
+            met = true;
         }
     });
-    if (undigested == 0)
+    if (!met)
         return;
+    const auto stopped = [&shouldStop] { return shouldStop && shouldStop(); };
     forEach(pool, files, [&](size_t i) {
-        if (m_state[i].keyMet && !(shouldStop && shouldStop()))
+        if (m_state[i].keyLeader == i && !stopped())
             digestHeld(i);
+    });
+    forEach(pool, files, [&](size_t i) {
+        MemberState &state = m_state[i];
+        if (state.keyLeader == noKeyLeader || state.keyLeader == i || stopped())
+            return;
+        const MemberState &leader = m_state[state.keyLeader];
+        if (leader.digestMade && state.content == leader.content) {
+            std::copy(std::begin(leader.digest), std::end(leader.digest), state.digest);
+            state.digestMade = true;
+        } else {
+            digestHeld(i);
+        }
     });
 }
 

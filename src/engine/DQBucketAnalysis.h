@@ -120,6 +120,7 @@ public:
 
 private:
     enum Answer : std::int8_t { Unknown = -1, No = 0, Yes = 1 };
+    static constexpr size_t noKeyLeader = SIZE_MAX;
 
     // fn(index) for each of indexes, spread over the pool when they are many. A template: the
     // callers' closures are too large to be wrapped without a heap block each time.
@@ -160,6 +161,8 @@ private:
     {
         char digest[16];
         quint64 prefix = 0; // hash of the first bytes: read before a file is signed, or of a small file read whole
+        // The first held member whose key meets this one's, while neither has a digest.
+        size_t keyLeader = noKeyLeader;
         int contentClass = noClass;
         int signatureType = 0;
         bool isFolder = false;
@@ -167,7 +170,6 @@ private:
         bool signedMember = false;  // a signature was made, or the bytes read to make it
         bool usable = false;        // and it is not empty
         bool digestMade = false;    // digest holds the content's digest
-        bool keyMet = false;        // its key met another's while it had no digest
         bool confirmed = false;     // equal to another member of its class, byte for byte
         Answer answer = Unknown;    // of the member against its class's first member
         Answer deletable = Unknown; // worked out for members of a class
