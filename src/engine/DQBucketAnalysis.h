@@ -23,13 +23,14 @@ class DQSignature;
 // The members are split into content classes: two files whose content is equal always share a
 // class, so files of different classes (or without one) are never copies of each other. A class
 // is found cheaply: first a hash of each file's first few kilobytes, then, only for files whose
-// hashes meet, the content signature (small files are signed at once). The signatures are put on
-// the nodes and stay there, as the seed loop and the groups expect. Then, for every class, the
-// full test (DQFile's isDuplicateOf, which confirms every byte) is run between the class's first
-// member and each other member; since equal content is transitive, that answers every pair of
-// the class but those of two members that both differ from the first. The loop asks
-// knownAnswer() and falls back to the full test for any pair it cannot answer, so its outcome is
-// exactly that of asking every pair in order.
+// hashes meet, the content signature (small files are read whole at once, and their digests made
+// only where the hashes of their first bytes meet). The signatures are put on the nodes and stay
+// there, as the seed loop and the groups expect. Then, for every class, the full test (DQFile's
+// isDuplicateOf, which confirms every byte) is run between the class's first member and each
+// other member; since equal content is transitive, that answers every pair of the class but those
+// of two members that both differ from the first. The loop asks knownAnswer() and falls back to
+// the full test for any pair it cannot answer, so its outcome is exactly that of asking every pair
+// in order.
 //
 // Folders of a bucket with several of them are told apart too, by the sizes and signatures of
 // their children (folderClassMembers()), so that the loop compares only folders that may be copies.
@@ -161,7 +162,7 @@ private:
     {
         char digest[16];
         quint64 prefix = 0; // hash of the first bytes: read before a file is signed, or of a small file read whole
-        // The first held member whose key meets this one's, while neither has a digest.
+        // Of the held members whose keys meet this one's, the first: the one digested for them all.
         size_t keyLeader = noKeyLeader;
         int contentClass = noClass;
         int signatureType = 0;
