@@ -278,6 +278,7 @@ void DQBucketAnalysis::analyse(DQReadingPool *pool, const StopCheck &shouldStop)
     if (stopped())
         return;
     classesByDigest(files, signedFiles);
+    digestClassMembers();
     keepClassSignatures();
     confirmBytes(pool, shouldStop);
     for (MemberState &state : m_state)
@@ -317,6 +318,7 @@ const std::vector<size_t> &DQBucketAnalysis::signatures(DQReadingPool *pool, con
         m_held = std::make_unique_for_overwrite<char[]>(size_t(m_heldLength));
         m_heldTaken.store(0, std::memory_order_relaxed);
         forEach(pool, files, sign);
+        digestMeeting(pool, files, shouldStop);
         return files;
     }
     // Most larger files of equal size differ within their first kilobytes: only those whose first
@@ -372,6 +374,7 @@ void DQBucketAnalysis::sign(size_t index, bool keepContent, const StopCheck &sho
             Q_ASSERT(digest.size() == DQContentDigest::length);
             std::copy_n(digest.constData(), sizeof(made.digest), made.digest);
         }
+        made.digestMade = made.usable;
         made.signature = std::move(signature);
         return;
     }
@@ -386,13 +389,86 @@ void DQBucketAnalysis::sign(size_t index, bool keepContent, const StopCheck &sho
     // it again and finds it changed.
     const bool unchanged = read && reader.sizeWhenOpened() == size;
     reader.close();
-    // As DQSignature::ofContent makes it, its digest kept here.
+    // As DQSignature::ofContent makes it, its digest kept here once it is known to be needed.
     made.signatureType = DQSignatureTypeWholeFile;
     made.usable = read;
-    if (read)
-        DQContentDigest::digest(bytes, size_t(size), made.digest);
-    if (room && unchanged)
+    if (!read)
+        return;
+    made.prefix = DQContentDigest::hash64(bytes, size_t(std::min(size, keyLength)));
+    made.prefixRead = true;
+    if (room && unchanged) {
         made.content = QByteArray::fromRawData(bytes, qsizetype(size));
+    } else {
+        // Its bytes are gone once the next file is read, or no longer the file's.
+        DQContentDigest::digest(bytes, size_t(size), made.digest);
+        made.digestMade = true;
+    }
+}
+
+void DQBucketAnalysis::digestHeld(size_t index)
+{
+    MemberState &made = m_state[index];
+    Q_ASSERT(made.usable && !made.content.isEmpty());
+    DQContentDigest::digest(made.content.constData(), size_t(made.content.size()), made.digest);
+    made.digestMade = true;
+}
+
+void DQBucketAnalysis::digestMeeting(DQReadingPool *pool, const std::vector<size_t> &files, const StopCheck &shouldStop)
+{
+    // A file whose key meets no other's cannot equal any other member: its digest is never made.
+    // Keys of files digested at once count too, as the held bytes of an equal file must be digested.
+    KeyedMembers<quint64> &keys = m_keyed;
+    keys.clear();
+    keys.reserve(files.size());
+    for (const size_t i : files) {
+        if (m_state[i].prefixRead)
+            keys.emplace_back(m_state[i].prefix, i);
+    }
+    // Most files whose keys meet are copies of each other: a file with the bytes of the first one
+    // held takes over its digest, which is what digesting those bytes would make, for the cost of
+    // comparing them.
+    bool met = false;
+    forEachRun(keys, [&](auto begin, auto end) {
+        if (end - begin < 2)
+            return;
+        size_t leader = noKeyLeader;
+        for (auto member = begin; member != end; ++member) {
+            MemberState &state = m_state[member->second];
+            if (state.digestMade)
+                continue;
+            if (leader == noKeyLeader)
+                leader = member->second;
+            state.keyLeader = leader;
+            met = true;
+        }
+    });
+    if (!met)
+        return;
+    const auto stopped = [&shouldStop] { return shouldStop && shouldStop(); };
+    forEach(pool, files, [&](size_t i) {
+        if (m_state[i].keyLeader == i && !stopped())
+            digestHeld(i);
+    });
+    forEach(pool, files, [&](size_t i) {
+        MemberState &state = m_state[i];
+        if (state.keyLeader == noKeyLeader || state.keyLeader == i || stopped())
+            return;
+        const MemberState &leader = m_state[state.keyLeader];
+        if (leader.digestMade && state.content == leader.content) {
+            std::copy(std::begin(leader.digest), std::end(leader.digest), state.digest);
+            state.digestMade = true;
+        } else {
+            digestHeld(i);
+        }
+    });
+}
+
+void DQBucketAnalysis::digestClassMembers()
+{
+    for (const size_t i : m_classed) {
+        if (m_state[i].usable && !m_state[i].digestMade)
+            digestHeld(i);
+    }
 }
 
 size_t DQBucketAnalysis::classedCount() const
@@ -408,6 +484,8 @@ std::shared_ptr<const DQSignature> DQBucketAnalysis::madeSignature(size_t index)
     const MemberState &made = m_state[index];
     if (made.signature || !made.signedMember)
         return made.signature;
+    if (made.usable && !made.digestMade)
+        return nullptr;
     return std::make_shared<const DQSignature>(
         DQSignature::ofDigest(m_members[index]->size(), made.usable ? made.digest : nullptr));
 }
@@ -447,12 +525,13 @@ void DQBucketAnalysis::classesByDigest(const std::vector<size_t> &files, const s
     // A class is named here by its first member: the classes that remain are numbered in seed order
     // below.
     const size_t count = m_members.size();
-    KeyedMembers<quint64> digests;
+    KeyedMembers<quint64> &digests = m_keyed;
+    digests.clear();
     digests.reserve(signedFiles.size());
     for (const size_t i : signedFiles) {
         const MemberState &made = m_state[i];
-        if (!made.signedMember || !made.usable)
-            continue; // unreadable: equals nothing
+        if (!made.signedMember || !made.usable || !made.digestMade)
+            continue; // unreadable, or told apart by its first bytes: equals nothing
         quint64 key = combine(made.prefix, quint64(made.signatureType));
         key = combine(key, DQContentDigest::hash64(made.digest, sizeof(made.digest)));
         digests.emplace_back(key, i);
@@ -468,6 +547,7 @@ void DQBucketAnalysis::classesByDigest(const std::vector<size_t> &files, const s
         for (auto member = begin; member != end; ++member)
             provisional[member->second] = int(begin->second);
     });
+    m_keyed = {};
 
     // Hard links of one file: the full test answers yes for them without reading a byte.
     KeyedMembers<std::pair<quint64, quint64>> identities;
@@ -620,7 +700,18 @@ std::shared_ptr<DQGroup> DQBucketAnalysis::takeEmptyGroup(int contentClass)
 
 std::shared_ptr<const DQSignature> DQBucketAnalysis::signatureOf(size_t index) const
 {
-    return m_analysed && index < m_state.size() ? madeSignature(index) : nullptr;
+    if (!m_analysed || index >= m_state.size())
+        return nullptr;
+    if (std::shared_ptr<const DQSignature> made = madeSignature(index))
+        return made;
+    const MemberState &state = m_state[index];
+    if (!state.usable || state.digestMade)
+        return nullptr;
+    // Told apart by its first bytes, whose others are gone: read as the node would read them.
+    const DQFile &member = *m_members[index];
+    const int type = member.type();
+    const QString uti = type == DQNodeTypeDocument ? member.uti() : QString();
+    return std::make_shared<const DQSignature>(walkedSignature(member, type, uti, m_folders.get(), {}));
 }
 
 bool DQBucketAnalysis::isDeletable(size_t index) const

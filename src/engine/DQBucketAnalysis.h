@@ -23,13 +23,14 @@ class DQSignature;
 // The members are split into content classes: two files whose content is equal always share a
 // class, so files of different classes (or without one) are never copies of each other. A class
 // is found cheaply: first a hash of each file's first few kilobytes, then, only for files whose
-// hashes meet, the content signature (small files are signed at once). The signatures are put on
-// the nodes and stay there, as the seed loop and the groups expect. Then, for every class, the
-// full test (DQFile's isDuplicateOf, which confirms every byte) is run between the class's first
-// member and each other member; since equal content is transitive, that answers every pair of
-// the class but those of two members that both differ from the first. The loop asks
-// knownAnswer() and falls back to the full test for any pair it cannot answer, so its outcome is
-// exactly that of asking every pair in order.
+// hashes meet, the content signature (small files are read whole at once, and their digests made
+// only where the hashes of their first bytes meet). The signatures are put on the nodes and stay
+// there, as the seed loop and the groups expect. Then, for every class, the full test (DQFile's
+// isDuplicateOf, which confirms every byte) is run between the class's first member and each
+// other member; since equal content is transitive, that answers every pair of the class but those
+// of two members that both differ from the first. The loop asks knownAnswer() and falls back to
+// the full test for any pair it cannot answer, so its outcome is exactly that of asking every pair
+// in order.
 //
 // Folders of a bucket with several of them are told apart too, by the sizes and signatures of
 // their children (folderClassMembers()), so that the loop compares only folders that may be copies.
@@ -52,9 +53,12 @@ public:
     static constexpr int noClass = -1;
     // Bytes read from each file of a bucket to tell most of them apart.
     static constexpr quint64 prefixLength = 4096;
-    // Files up to this size are signed at once, without looking at their first bytes first, and
+    // Files up to this size are read whole at once, without looking at their first bytes first, and
     // their bytes are kept until the copies among them are confirmed: each is opened once.
     static constexpr quint64 directlySignedLength = 32 * 1024;
+    // Of a small file read whole, the bytes whose hash tells it apart from the others before its
+    // digest is made: most files of a bucket have no copy, and their first bytes already say so.
+    static constexpr quint64 keyLength = 256;
     // The most bytes of small files one bucket keeps for confirming; the files past it are opened
     // again to be confirmed, so a bucket of a hundred thousand equal-sized files costs no more.
     static constexpr qint64 heldContentBudget = 8 * 1024 * 1024;
@@ -100,8 +104,12 @@ public:
     // Whether the member's path may be removed by this user, as the file system says (once per folder
     // with removal rights set).
     bool isDeletable(size_t index) const;
-    // The signature made for the member (digest form), if one was; a group takes it over.
+    // The signature made for the member (digest form), if one was; a group takes it over. A member
+    // told apart by its first bytes alone has no digest: its signature is read anew when asked for.
     std::shared_ptr<const DQSignature> signatureOf(size_t index) const;
+    // Whether the digest of the member's content was made: for the files that may have a copy, and
+    // for those whose bytes were not held (they were gone once the file was read).
+    bool hasDigest(size_t index) const { return m_state[index].digestMade; }
     // An empty group made ahead for a class (once; then none): groups are made on the scan's
     // worker, whose share of memory would otherwise grow while the readers' shares, where the
     // freed files of earlier buckets left room, stay unused.
@@ -113,6 +121,7 @@ public:
 
 private:
     enum Answer : std::int8_t { Unknown = -1, No = 0, Yes = 1 };
+    static constexpr size_t noKeyLeader = SIZE_MAX;
 
     // fn(index) for each of indexes, spread over the pool when they are many. A template: the
     // callers' closures are too large to be wrapped without a heap block each time.
@@ -126,8 +135,14 @@ private:
     const std::vector<size_t> &signatures(DQReadingPool *pool, const std::vector<size_t> &files,
                                           std::vector<size_t> &meeting, const StopCheck &shouldStop);
     void classesByDigest(const std::vector<size_t> &files, const std::vector<size_t> &signedFiles);
-    // Signs a member; small whole files keep their bytes in m_held while the room for them lasts.
+    // Signs a member; small whole files keep their bytes in m_held while the room for them lasts,
+    // and are digested later (digestHeld) only if they may have a copy.
     void sign(size_t index, bool keepContent, const StopCheck &shouldStop);
+    // The digests of the small files whose keys meet another's.
+    void digestMeeting(DQReadingPool *pool, const std::vector<size_t> &files, const StopCheck &shouldStop);
+    void digestHeld(size_t index);
+    // Class members without a digest (hard links whose keys did not meet) get theirs.
+    void digestClassMembers();
     void confirmBytes(DQReadingPool *pool, const StopCheck &shouldStop);
     void prepareGroupMembers(DQReadingPool *pool, const StopCheck &shouldStop);
 
@@ -146,13 +161,16 @@ private:
     struct MemberState
     {
         char digest[16];
-        quint64 prefix = 0; // hash of the first bytes, for files read before they are signed
+        quint64 prefix = 0; // hash of the first bytes: read before a file is signed, or of a small file read whole
+        // Of the held members whose keys meet this one's, the first: the one digested for them all.
+        size_t keyLeader = noKeyLeader;
         int contentClass = noClass;
         int signatureType = 0;
         bool isFolder = false;
         bool prefixRead = false;
-        bool signedMember = false;  // a signature was made
+        bool signedMember = false;  // a signature was made, or the bytes read to make it
         bool usable = false;        // and it is not empty
+        bool digestMade = false;    // digest holds the content's digest
         bool confirmed = false;     // equal to another member of its class, byte for byte
         Answer answer = Unknown;    // of the member against its class's first member
         Answer deletable = Unknown; // worked out for members of a class
@@ -169,6 +187,8 @@ private:
     bool m_analysed = false; // the states hold what analyse() worked out
     std::vector<std::vector<size_t>> m_classMembers;
     std::vector<size_t> m_classed; // the members of every class, class by class
+    // Members by a key, sorted to find those whose keys meet; one block for the steps that do so.
+    std::vector<std::pair<quint64, size_t>> m_keyed;
     std::shared_ptr<DQFolderHandles> m_folders;
     // The bytes of small files read for their signatures (MemberState::content), one block for the
     // bucket, taken in turn by the readers.

@@ -188,6 +188,66 @@ TEST(BucketAnalysisTest, smallFilesAreOpenedOnceAndAFileThatGrewIsNoCopy)
     }
 }
 
+// A small file's digest is made only where it can tell copies apart: for the files whose first bytes
+// meet another's, for hard links, and at once for the files past the bucket's held bytes (they are
+// not read again for it).
+TEST(BucketAnalysisTest, smallFilesWithFirstBytesOfTheirOwnGetNoDigest)
+{
+    dqtest::TempTree tree;
+    constexpr qsizetype size = qsizetype(DQBucketAnalysis::directlySignedLength);
+    constexpr size_t held = size_t(DQBucketAnalysis::heldContentBudget / size);
+    const QByteArray copied = patterned(size, 1);
+    const QByteArray unheldCopied = patterned(size, 2);
+    quint32 seed = 10;
+    std::vector<std::shared_ptr<DQFile>> members;
+    const auto add = [&](const QByteArray &content) {
+        members.push_back(fileAt(tree.write(QStringLiteral("f%1").arg(members.size()), content)));
+    };
+    add(copied);
+    add(copied);
+    const QString linked = tree.write("linked", patterned(size, 3));
+    ::link(QFile::encodeName(linked).constData(), QFile::encodeName(tree.filePath("link")).constData());
+    members.push_back(fileAt(linked));
+    members.push_back(fileAt(tree.filePath("link")));
+    add(withByteChanged(copied, qsizetype(DQBucketAnalysis::keyLength) + 10)); // the same first bytes
+    while (members.size() < held + 1)
+        add(patterned(size, seed++));
+    // Past the held bytes (when the files are read in order).
+    add(unheldCopied);
+    add(copied);
+    add(unheldCopied);
+    const size_t last = members.size() - 1;
+
+    for (const unsigned threads : {0u, 3u}) {
+        DQReadingPool pool(threads);
+        DQBucketAnalysis analysis(DQBucketAnalysis::seedOrder(members));
+        analysis.analyse(&pool, {});
+        const std::vector<std::vector<size_t>> classes = {{0, 1, last - 1}, {2, 3}, {last - 2, last}};
+        for (const std::vector<size_t> &expected : classes) {
+            const int c = analysis.contentClass(expected.front());
+            ASSERT_NE(c, DQBucketAnalysis::noClass) << threads << " " << expected.front();
+            EXPECT_EQ(analysis.classMembers(c), expected) << threads;
+            for (const size_t member : expected) {
+                EXPECT_TRUE(analysis.hasDigest(member)) << threads << " " << member;
+                EXPECT_EQ(analysis.knownAnswer(expected.front(), member), std::optional<bool>(true)) << member;
+            }
+        }
+        for (size_t alone = 4; alone < last - 2; ++alone)
+            EXPECT_EQ(analysis.contentClass(alone), DQBucketAnalysis::noClass) << threads << " " << alone;
+        EXPECT_TRUE(analysis.hasDigest(4)); // its first bytes meet a copy's
+        if (threads == 0) {
+            for (size_t alone = 5; alone < held; ++alone)
+                EXPECT_FALSE(analysis.hasDigest(alone)) << alone;
+            EXPECT_TRUE(analysis.hasDigest(held)); // not held: digested when read
+        }
+        // Without a digest, a member's signature still stands for its own bytes.
+        const DQSignature read(members[5]->path(), quint64(size), DQNodeTypeOtherData, QString());
+        ASSERT_TRUE(analysis.signatureOf(5));
+        EXPECT_TRUE(analysis.signatureOf(5)->isEqualTo(read));
+        EXPECT_FALSE(analysis.signatureOf(6)->isEqualTo(read));
+    }
+}
+
 // The seed loop checks every copy it found against the disk before a group is kept; for the copies
 // whose every answer came from the analysis, that check was made on the readers, after the bytes
 // were confirmed. Any other pair, compared by the loop itself, is checked when the loop asks.
