@@ -48,7 +48,7 @@ private:
 DQReadingPool::DQReadingPool(unsigned threadCount) : DQReadingPool(threadCount, threadCount, nullptr) {}
 
 DQReadingPool::DQReadingPool(unsigned threadCount, unsigned threadsWhileCached, ReadCounter counter)
-    : m_width(std::min(threadsWhileCached, threadCount))
+    : m_width(threadCount)
     , m_threadsWhileCached(std::min(threadsWhileCached, threadCount))
     , m_counter(m_threadsWhileCached < threadCount ? std::move(counter) : nullptr)
 {

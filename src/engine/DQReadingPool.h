@@ -28,8 +28,10 @@
 // locks than it saves; reading what is still on the disk is waiting, and every thread keeps one
 // more read on its way. A pool made with a width for cached reading lets only that many threads
 // take work while the reads come from memory, all of them while reads wait for the disk, and
-// judges again after every readsJudgedTogether reads (DQRegularFile::readCounts). The threads
-// set aside wait on their own, where queued work does not wake them.
+// judges again after every readsJudgedTogether reads (DQRegularFile::readCounts). It starts with
+// all of them: a scan's walk comes first and reads no file, and from a cold disk its listings wait
+// as reads do, while from the page cache the walk costs about the same CPU time on any number of
+// threads. The threads set aside wait on their own, where queued work does not wake them.
 class DQReadingPool
 {
 public:
@@ -41,7 +43,7 @@ public:
     // threadCount 0 makes a pool without threads: every task runs when it is waited for. All the
     // threads take work.
     explicit DQReadingPool(unsigned threadCount);
-    // threadCount threads, of which threadsWhileCached take work while the reads counted by
+    // threadCount threads, of which threadsWhileCached take work once the reads counted by
     // counter come from memory.
     DQReadingPool(unsigned threadCount, unsigned threadsWhileCached,
                   ReadCounter counter = &DQRegularFile::readCounts);

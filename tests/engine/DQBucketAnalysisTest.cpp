@@ -367,13 +367,13 @@ unsigned threadsTakingWork(DQReadingPool &pool)
     return atOnce;
 }
 
-TEST(ReadingPoolTest, onlyTheWidthForCachedReadingTakesWorkUntilReadsWaitForTheDisk)
+TEST(ReadingPoolTest, onlyTheWidthForCachedReadingTakesWorkWhileReadsComeFromMemory)
 {
     std::atomic<quint64> reads{0};
     std::atomic<quint64> waited{0};
     DQReadingPool pool(4, 2, [&] { return DQRegularFile::ReadCounts{reads.load(), waited.load()}; });
     EXPECT_EQ(pool.threadCount(), 4u);
-    EXPECT_EQ(threadsTakingWork(pool), 2u);
+    EXPECT_EQ(threadsTakingWork(pool), 4u); // nothing read yet
 
     struct Step
     {
@@ -384,7 +384,8 @@ TEST(ReadingPoolTest, onlyTheWidthForCachedReadingTakesWorkUntilReadsWaitForTheD
     };
     constexpr quint64 judged = DQReadingPool::readsJudgedTogether;
     const Step steps[] = {
-        {"too few reads to judge, all of them waiting", judged - 1, judged - 1, 2},
+        {"too few reads to judge, none of them waiting", judged - 1, 0, 4},
+        {"none waited", 1, 0, 2},
         {"one in 16 waited", judged, judged / 16, 4},
         {"between one in 64 and one in 16: as it was", judged, judged / 16 - 1, 4},
         {"under one in 64", judged, judged / 64 - 1, 2},
