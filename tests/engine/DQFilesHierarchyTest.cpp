@@ -11,7 +11,6 @@
 #include "support/NativeNames.h"
 #include "support/TestSupport.h"
 
-#include <QDir>
 #include <QFile>
 #include <QStringList>
 
@@ -212,13 +211,10 @@ TEST(FilesHierarchyTest, aWalkSplitOverThreadsLeavesNoDescriptorOpen)
         for (int b = 0; b < 4; ++b)
             tree.write(QStringLiteral("t/%1/%2/deep/f").arg(a).arg(b), "x");
     }
-    const auto openDescriptors = [] {
-        return QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size();
-    };
-    const auto before = openDescriptors();
+    const auto before = dqtest::openDescriptorCount();
     const auto hierarchy = walked({tree.filePath("t")}, 4);
     EXPECT_FALSE(hierarchy->filesGroupedBySize().empty());
-    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(dqtest::openDescriptorCount(), before);
 }
 
 // A folder handed to a task of its own is judged inside by the rules its parent's task worked out

@@ -7,7 +7,6 @@
 #include <QFile>
 
 #include <atomic>
-#include <dirent.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -27,17 +26,6 @@ QByteArray contentOf(const DQFile &file, DQFolderHandles *folders)
         return "(not opened)";
     QByteArray bytes(qsizetype(file.size()), Qt::Uninitialized);
     return reader.readAt(0, bytes.data(), file.size()) ? bytes : QByteArray("(not read)");
-}
-
-int openDescriptors()
-{
-    int count = 0;
-    if (DIR *fds = ::opendir("/proc/self/fd")) {
-        while (::readdir(fds))
-            ++count;
-        ::closedir(fds);
-    }
-    return count;
 }
 
 // Folders f0, f1, ... below the tree, each with files a and b whose bytes name them.
@@ -75,7 +63,7 @@ TEST(FolderHandlesTest, pastTheBudgetAFolderAskedForAgainTakesThePlaceOfTheOneUs
 {
     dqtest::TempTree tree;
     const std::vector<WalkedFolder> folders = walkedFolders(tree, 3);
-    const int before = openDescriptors();
+    const int before = dqtest::openDescriptorCount();
     {
         DQFolderHandles handles(2);
         for (const int used : {0, 1, 0, 2}) {
@@ -89,21 +77,21 @@ TEST(FolderHandlesTest, pastTheBudgetAFolderAskedForAgainTakesThePlaceOfTheOneUs
         EXPECT_TRUE(handles.holdsFolderOf(*folders[0].files[0]));
         EXPECT_FALSE(handles.holdsFolderOf(*folders[1].files[0]));
         EXPECT_TRUE(handles.holdsFolderOf(*folders[2].files[0]));
-        EXPECT_EQ(openDescriptors(), before + 2);
+        EXPECT_EQ(dqtest::openDescriptorCount(), before + 2);
         // The folder let go of is read by its path, and opened again when asked for again.
         EXPECT_EQ(contentOf(*folders[1].files[1], &handles), "f1b");
         EXPECT_FALSE(handles.holdsFolderOf(*folders[1].files[0]));
         EXPECT_EQ(contentOf(*folders[1].files[0], &handles), "f1a");
         EXPECT_TRUE(handles.holdsFolderOf(*folders[1].files[0]));
-        EXPECT_EQ(openDescriptors(), before + 2);
+        EXPECT_EQ(dqtest::openDescriptorCount(), before + 2);
     }
-    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(dqtest::openDescriptorCount(), before);
 
     // Without a budget nothing is held and every file is read by its path.
     DQFolderHandles none(0);
     EXPECT_EQ(contentOf(*folders[0].files[1], &none), "f0b");
     EXPECT_EQ(none.heldCount(), 0u);
-    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(dqtest::openDescriptorCount(), before);
 }
 
 // Whether the thread is inside the given system call now (blocked in it, or about to return).
@@ -121,7 +109,7 @@ TEST(FolderHandlesTest, aFolderInUseByAnOpenIsKeptWhileOthersAreServed)
     const std::vector<WalkedFolder> folders = walkedFolders(tree, 2);
     const QByteArray fifo = QFile::encodeName(tree.filePath("f0/fifo"));
     ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
-    const int before = openDescriptors();
+    const int before = dqtest::openDescriptorCount();
     {
         DQFolderHandles handles(1);
         ASSERT_EQ(contentOf(*folders[0].files[0], &handles), "f0a");
@@ -148,9 +136,9 @@ TEST(FolderHandlesTest, aFolderInUseByAnOpenIsKeptWhileOthersAreServed)
         if (*waited >= 0)
             ::close(*waited);
         EXPECT_EQ(handles.heldCount(), 1u);
-        EXPECT_EQ(openDescriptors(), before + 1);
+        EXPECT_EQ(dqtest::openDescriptorCount(), before + 1);
     }
-    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(dqtest::openDescriptorCount(), before);
 }
 
 // Folders come and go all through a long scan: whatever was let go of, every folder kept is still
@@ -281,7 +269,7 @@ TEST(FolderHandlesTest, readersOnManyThreadsShareTheSetWithinItsBudget)
 {
     dqtest::TempTree tree;
     const std::vector<WalkedFolder> folders = walkedFolders(tree, 40);
-    const int before = openDescriptors();
+    const int before = dqtest::openDescriptorCount();
     // One lock for a few folders; split locks past that.
     for (const size_t budget : {size_t(5), size_t(300)}) {
         {
@@ -305,9 +293,9 @@ TEST(FolderHandlesTest, readersOnManyThreadsShareTheSetWithinItsBudget)
                 reader.join();
             EXPECT_EQ(wrong.load(), 0) << budget;
             EXPECT_LE(handles.heldCount(), budget);
-            EXPECT_LE(openDescriptors(), before + int(budget));
+            EXPECT_LE(dqtest::openDescriptorCount(), before + int(budget));
         }
-        EXPECT_EQ(openDescriptors(), before) << budget;
+        EXPECT_EQ(dqtest::openDescriptorCount(), before) << budget;
     }
 }
 

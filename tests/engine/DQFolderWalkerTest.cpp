@@ -5,7 +5,6 @@
 #include "support/NativeNames.h"
 #include "support/TestSupport.h"
 
-#include <QDir>
 
 #include <algorithm>
 #include <cerrno>
@@ -326,11 +325,6 @@ TEST(FolderWalkerTest, cyclesAndOtherDevicesAreReportedWithoutBeingEntered)
     }
 }
 
-int openDescriptors()
-{
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
-}
-
 TEST(FolderWalkerTest, aDeepTreeHoldsNoMoreDescriptorsThanItsLimit)
 {
     dqtest::TempTree tree;
@@ -338,18 +332,18 @@ TEST(FolderWalkerTest, aDeepTreeHoldsNoMoreDescriptorsThanItsLimit)
     for (int level = 0; level < 3 * int(DQFolderWalker::heldDescriptors); ++level)
         deep += QStringLiteral("/level");
     tree.write(deep + QStringLiteral("/bottom"), "x");
-    const int before = openDescriptors();
+    const int before = dqtest::openDescriptorCount();
     int most = 0;
     DQFolderWalker walker(native(tree.filePath("root")), true);
     bool reachedBottom = false;
     walkerSteps(walker, {}, [&](const DQFolderWalker &at) {
-        most = std::max(most, openDescriptors() - before);
+        most = std::max(most, dqtest::openDescriptorCount() - before);
         reachedBottom = reachedBottom || at.name() == "bottom";
     });
     EXPECT_TRUE(reachedBottom);
     // The one more is the folder being opened while its parent still holds its own.
     EXPECT_LE(most, int(DQFolderWalker::heldDescriptors) + 1);
-    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(dqtest::openDescriptorCount(), before);
 }
 
 // A folder one walker listed and handed on is walked by the next as if it had been its root, with
@@ -372,7 +366,7 @@ TEST(FolderWalkerTest, aHandedOnFolderIsWalkedAsItsOwnRoot)
             fillMixedTree(tree);
             tree.write("replacement/other", "y");
             const QByteArray sub = native(tree.filePath("root/sub"));
-            const int before = openDescriptors();
+            const int before = dqtest::openDescriptorCount();
             DQFolderWalker walker(native(tree.filePath("root")), true);
             std::unique_ptr<DQFolderWalker::Listed> listed;
             while (walker.next()) {
@@ -391,7 +385,7 @@ TEST(FolderWalkerTest, aHandedOnFolderIsWalkedAsItsOwnRoot)
                 DQFolderWalker handedOn(sub, std::move(listed));
                 EXPECT_EQ(walkerSteps(handedOn), ftsSteps(sub, false));
             }
-            EXPECT_EQ(openDescriptors(), before);
+            EXPECT_EQ(dqtest::openDescriptorCount(), before);
         }
     }
 }
@@ -401,7 +395,7 @@ TEST(FolderWalkerTest, aHandedOnDescriptorIsClosedWithItsListing)
 {
     dqtest::TempTree tree;
     fillMixedTree(tree);
-    const int before = openDescriptors();
+    const int before = dqtest::openDescriptorCount();
     {
         DQFolderWalker walker(native(tree.filePath("root")), true);
         std::unique_ptr<DQFolderWalker::Listed> listed;
@@ -411,9 +405,9 @@ TEST(FolderWalkerTest, aHandedOnDescriptorIsClosedWithItsListing)
         }
         ASSERT_TRUE(listed);
         EXPECT_GE(listed->descriptor, 0);
-        EXPECT_EQ(openDescriptors(), before + 1);
+        EXPECT_EQ(dqtest::openDescriptorCount(), before + 1);
     }
-    EXPECT_EQ(openDescriptors(), before);
+    EXPECT_EQ(dqtest::openDescriptorCount(), before);
 }
 
 TEST(FolderWalkerTest, aFolderVisitOffersItsListingAndItsSkippedContentStaysUnseen)

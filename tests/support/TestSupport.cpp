@@ -25,6 +25,11 @@ bool spinUntil(const std::function<bool()> &predicate, std::chrono::milliseconds
     return true;
 }
 
+int openDescriptorCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).size());
+}
+
 void spinFor(std::chrono::milliseconds duration)
 {
     QDeadlineTimer deadline(duration);

@@ -17,6 +17,9 @@ bool spinUntil(const std::function<bool()> &predicate,
 // Serves queued main-thread work for a while (for "nothing else arrives" checks).
 void spinFor(std::chrono::milliseconds duration);
 
+// How many descriptors the process holds open now, for checks that a walk or a read leaves none.
+int openDescriptorCount();
+
 // The folder of checked-in fixtures for the test sources.
 QString fixturePath(const QString &relative);
 
