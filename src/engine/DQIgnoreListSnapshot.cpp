@@ -198,26 +198,6 @@ bool isAscii(const QString &text)
 
 std::atomic<quint64> s_expressionSerial{0};
 
-// A set of text lengths in one word, one bit per length; the last bit stands for every length past
-// it. A name whose length is not in the set of a list's lengths is in no list of that set.
-quint64 lengthBit(qsizetype length)
-{
-    return quint64(1) << std::min<qsizetype>(length, 63);
-}
-
-quint64 lengthsOf(const QStringList &texts)
-{
-    quint64 lengths = 0;
-    for (const QString &text : texts)
-        lengths |= lengthBit(text.size());
-    return lengths;
-}
-
-bool mayBeListed(quint64 lengths, QStringView text)
-{
-    return (lengths & lengthBit(text.size())) != 0;
-}
-
 } // namespace
 
 struct DQIgnoreListSnapshot::Expression
@@ -228,8 +208,6 @@ struct DQIgnoreListSnapshot::Expression
     // case-insensitive matching means plain ASCII case, and a lower-cased path without any of
     // them cannot match. None: every path goes to the expression.
     std::optional<std::vector<QString>> literals;
-    // Those of literals without a slash: only they can lie inside an entry's name.
-    std::vector<QString> nameLiterals;
     // Tells this expression's matchers from those of an earlier one made at the same address.
     quint64 serial = 0;
 };
@@ -280,12 +258,6 @@ DQIgnoreListSnapshot::DQIgnoreListSnapshot(const Sources &sources, const QString
             expression->pattern = sources.regexPattern;
             expression->compiled = std::move(compiled);
             expression->literals = requiredLiterals(sources.regexPattern);
-            if (expression->literals) {
-                for (const QString &literal : *expression->literals) {
-                    if (!literal.contains(QLatin1Char('/')))
-                        expression->nameLiterals.push_back(literal);
-                }
-            }
             expression->serial = ++s_expressionSerial;
             m_expression = std::move(expression);
         }
@@ -297,8 +269,6 @@ DQIgnoreListSnapshot::DQIgnoreListSnapshot(const Sources &sources, const QString
     }
     for (const QString &excluded : std::as_const(m_currentPathsToExclude))
         m_trimmedPathsToExclude.append(withoutTrailingSlashes(excluded));
-    m_fileNameLengths = lengthsOf(m_currentFilesToExclude);
-    m_extensionLengths = lengthsOf(m_currentExtentionsToExclude);
 }
 
 DQIgnoreListSnapshot::~DQIgnoreListSnapshot() = default;
@@ -465,7 +435,7 @@ DQScanForbiddenReason DQIgnoreListSnapshot::isEntryForbiddenToScan(const QString
     if (const qsizetype excluded = firstHoldingExclusion(lowerPath, ignoreLibrary); excluded >= 0)
         return exclusionReason(excluded);
 
-    if (isExcludedExtension(name.extension))
+    if (!name.extension.isEmpty() && m_currentExtentionsToExclude.contains(name.extension))
         return DQScanForbiddenReasonExcludedExtension;
     if (matchesAdditionalRegex(lowerPath))
         return DQScanForbiddenReasonExpressionMatch;
@@ -505,7 +475,7 @@ DQScanForbiddenReason DQIgnoreListSnapshot::isFileEntryForbiddenToScan(const QSt
             return exclusionReason(i);
     }
 
-    if (isExcludedExtension(parts.extension))
+    if (!parts.extension.isEmpty() && m_currentExtentionsToExclude.contains(parts.extension))
         return DQScanForbiddenReasonExcludedExtension;
     if (!m_expression || !mayMatchInFolder(folder, lowerName))
         return DQScanForbiddenReasonAllowed;
@@ -523,17 +493,9 @@ DQScanForbiddenReason DQIgnoreListSnapshot::nameReason(QStringView name, QString
 {
     if (baseName.startsWith(QLatin1Char('.')))
         return DQScanForbiddenReasonHiddenName;
-    if (!extension.isEmpty() &&
-        ((mayBeListed(m_fileNameLengths, baseName) && m_currentFilesToExclude.contains(baseName)) ||
-         (mayBeListed(m_fileNameLengths, name) && m_currentFilesToExclude.contains(name))))
+    if (!extension.isEmpty() && (m_currentFilesToExclude.contains(baseName) || m_currentFilesToExclude.contains(name)))
         return DQScanForbiddenReasonExcludedFileName;
     return DQScanForbiddenReasonAllowed;
-}
-
-bool DQIgnoreListSnapshot::isExcludedExtension(QStringView extension) const
-{
-    return !extension.isEmpty() && mayBeListed(m_extensionLengths, extension) &&
-           m_currentExtentionsToExclude.contains(extension);
 }
 
 bool DQIgnoreListSnapshot::preparePretest(const QString &folderPath, std::vector<QString> *nameStarts) const
@@ -569,9 +531,7 @@ bool DQIgnoreListSnapshot::mayMatchInFolder(const FolderContext &folder, const Q
     const bool decided = folder.prepared ? folder.pretestDecided : preparePretest(folder.lowerCasePath, &unprepared);
     if (decided || !isAscii(lowerName))
         return true;
-    // A text with a slash lies in no name, unless the caller's name holds a slash of its own.
-    const std::vector<QString> &literals =
-        lowerName.contains(QLatin1Char('/')) ? *m_expression->literals : m_expression->nameLiterals;
+    const std::vector<QString> &literals = *m_expression->literals;
     const std::vector<QString> &nameStarts = folder.prepared ? folder.expressionNameStarts : unprepared;
     return std::any_of(literals.begin(), literals.end(),
                        [&lowerName](const QString &literal) { return lowerName.contains(literal); }) ||

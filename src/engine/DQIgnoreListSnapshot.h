@@ -120,8 +120,6 @@ private:
     DQScanForbiddenReason exclusionReason(qsizetype index) const;
     // The rules on the entry's name alone: a hidden name, an excluded file name.
     DQScanForbiddenReason nameReason(QStringView name, QStringView extension, QStringView baseName) const;
-    // Whether the (lower-cased) extension is one of the excluded extensions.
-    bool isExcludedExtension(QStringView extension) const;
     // False when the expression cannot match the path of the entry named lowerName in the folder.
     // Only with an expression.
     bool mayMatchInFolder(const FolderContext &folder, const QString &lowerName) const;
@@ -134,10 +132,6 @@ private:
     QList<qsizetype> m_currentSystemPathsIndices;
     QStringList m_currentExtentionsToExclude;
     QStringList m_currentFilesToExclude;
-    // The lengths of the excluded file names and extensions (see lengthBit), a test that spares
-    // nearly every name the comparison with each of them.
-    quint64 m_fileNameLengths = 0;
-    quint64 m_extensionLengths = 0;
     QStringList m_bundleFiles;
     std::vector<std::string> m_nativeBundleFiles; // as the folder listings are asked for them
     // m_currentPathsToExclude as a path compares to them: without slashes at the end.

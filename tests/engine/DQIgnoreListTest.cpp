@@ -373,9 +373,8 @@ TEST_F(IgnoreListTest, theExpressionsLiteralPretestNeverChangesTheAnswer)
     }
 }
 
-// The name rules are first tested against the lengths of the listed names and extensions, and the
-// expression's texts against what a name can hold: names of every length, and texts inside a name,
-// are still found, by the name and by the whole path.
+// Listed names and extensions of any length, in any case, and the expression's texts inside a
+// name are found alike by the name in its folder and by the whole path.
 TEST_F(IgnoreListTest, listedNamesOfAnyLengthAndExpressionTextsInsideNamesAreFound)
 {
     const QString longName = QString(66, QLatin1Char('l')) + QStringLiteral(".db");
